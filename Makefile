@@ -1,0 +1,29 @@
+# `make run` and `make test` each set up the machine first (scripts/bootstrap.sh), so that on a
+# fresh Debian machine either command is all the set-up there is.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build build-asan bootstrap bench clean
+
+bootstrap:
+	@scripts/bootstrap.sh
+
+build: bootstrap
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+build-asan: bootstrap
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+
+run: build
+	@./build/quire
+
+test: build build-asan
+	ctest --preset default -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: build
+	./build/bench/quire_bench
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,64 @@
+// The keyboard layer: keys as the PC keyboard reported them (a code page 437 character, or the
+// scan code of an extended key with ExtendedKey set), the upper-casing of texts, and the one-line
+// editor behind every text prompt.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/key_decoder.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace quire {
+
+// Extended code that KeyRead gives when the terminal changed size while it waited. No key of the
+// PC keyboard has it, so every loop that does not look for it ignores it.
+inline constexpr uint8_t kResizeKey = 0xFF;
+
+// "a" to "z" become "A" to "Z"; every other byte stays.
+std::string UpperText(std::string_view text);
+inline uint8_t UpperKey(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+class Keyboard {
+ public:
+  Keyboard(Terminal& terminal, Screen& screen);
+
+  // The start-up step: notes whether the display is monochrome, for the field colours.
+  void StartUp();
+
+  // Presents the screen, then waits (blocking, never spinning) for one key.
+  uint8_t KeyRead();
+  bool ExtendedKey() const { return extended_key_; }
+  // Whether a key is waiting, without waiting for one.
+  bool KeyPressed();
+  // True once after the terminal changed size; the caller redraws at the new size.
+  bool TakeResize();
+
+  // The prompt and its input field at (x, y). Returns the edited text (the starting text again
+  // after Esc); `key` is the key that ended the input: Enter or Esc, or extended Up or Down.
+  std::string LineInput(int x, int y, int width, std::string_view prompt, std::string_view text,
+                        uint8_t& key);
+  // The editing loop of an input field that starts at (column, row).
+  std::string EditLine(int column, int row, int width, std::string_view initial, uint8_t& key);
+
+  bool InsertMode() const { return insert_mode_; }
+  bool MonoDisplay() const { return mono_display_; }
+
+ private:
+  bool NextDecodedKey(bool wait);
+  void Present();
+
+  Terminal& terminal_;
+  Screen& screen_;
+  KeyDecoder decoder_;
+  std::deque<BiosKey> pending_;
+  bool extended_key_ = false;
+  bool insert_mode_ = true;
+  bool mono_display_ = false;
+  bool resized_ = false;
+};
+
+}  // namespace quire

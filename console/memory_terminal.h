@@ -1,0 +1,53 @@
+// A terminal that lives in memory, for tests: it keeps the last frame presented, takes its keys
+// from a queue the test fills, and sleeps without waiting.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal.h"
+
+namespace quire {
+
+class MemoryTerminal : public Terminal {
+ public:
+  explicit MemoryTerminal(TerminalSize size = {80, 25}, int colours = 16);
+
+  // Queues the bytes a keyboard would send.
+  void Type(std::string_view bytes);
+  // Queues a change of size, seen by the next wait for input.
+  void ResizeTo(TerminalSize size);
+
+  const Frame& presented() const { return presented_; }
+  int present_count() const { return present_count_; }
+  int slept_ms() const { return slept_ms_; }
+  const std::vector<ScrollOp>& scrolls() const { return scrolls_; }
+  size_t pending_input() const { return input_.size(); }
+
+  TerminalSize Size() const override { return size_; }
+  int ColourCount() const override { return colours_; }
+  void Present(const Frame& frame, std::span<const ScrollOp> scrolls) override;
+  void Invalidate() override { ++invalidations_; }
+  // Waiting without limit on an empty queue would hang a test: it aborts with a message instead.
+  InputWait WaitForInput(int timeout_ms) override;
+  size_t ReadInput(uint8_t* buffer, size_t size) override;
+  void Sleep(int milliseconds) override { slept_ms_ += milliseconds; }
+
+  int invalidations() const { return invalidations_; }
+
+ private:
+  TerminalSize size_;
+  int colours_;
+  Frame presented_;
+  int present_count_ = 0;
+  int slept_ms_ = 0;
+  int invalidations_ = 0;
+  std::vector<ScrollOp> scrolls_;
+  std::deque<uint8_t> input_;
+  std::deque<TerminalSize> resizes_;
+};
+
+}  // namespace quire

@@ -1,0 +1,18 @@
+// String helpers used all over the reader. Strings hold code page 437 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quire {
+
+// N copies of ch (empty for n <= 0).
+std::string RepeatChar(uint8_t ch, int n);
+
+// 1-based position of the leftmost occurrence of pattern in text, byte for byte; 0 when there is
+// none or when either is empty. A Horspool search whose shift table marks the pattern's last
+// character with 0, so that a full comparison happens only where that character stands.
+int PosOf(std::string_view pattern, std::string_view text);
+
+}  // namespace quire

@@ -1,0 +1,50 @@
+// What the console layer needs from the place the screen is shown and keys come from. Two
+// implementations: the real terminal (tty_terminal.h) and an in-memory one for tests
+// (memory_terminal.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "console/frame.h"
+
+namespace quire {
+
+struct TerminalSize {
+  int columns = 80;
+  int rows = 25;
+};
+
+enum class InputWait {
+  kReady,    // bytes can be read
+  kTimeout,  // the timeout passed with nothing to read
+  kResized,  // the terminal changed size; Size() has the new one
+};
+// A backend whose input ends for good (the terminal hung up) ends the program the way an outside
+// interrupt does; it never reports that to its callers.
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  virtual TerminalSize Size() const = 0;
+  // 0 for a terminal without colour (or when colour is switched off), else 8 or 16 and more.
+  virtual int ColourCount() const = 0;
+
+  // Brings the terminal's picture up to `frame`. `scrolls` are the row moves made on the screen
+  // since the last call, in order; the terminal may use them to move rows instead of redrawing.
+  virtual void Present(const Frame& frame, std::span<const ScrollOp> scrolls) = 0;
+  // The next Present sends the whole frame (after a resize, or after another program used the
+  // terminal).
+  virtual void Invalidate() = 0;
+
+  // Waits up to timeout_ms (negative: without limit) for input. Never spins.
+  virtual InputWait WaitForInput(int timeout_ms) = 0;
+  // Reads what input is there without waiting; returns the number of bytes read (0 for none).
+  virtual size_t ReadInput(uint8_t* buffer, size_t size) = 0;
+
+  virtual void Sleep(int milliseconds) = 0;
+};
+
+}  // namespace quire
