@@ -1,0 +1,42 @@
+#include "app/entry.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/colour_argument.h"
+#include "app/reader.h"
+#include "book/book_image.h"
+#include "console/tty_terminal.h"
+
+namespace quire {
+
+int RunReader(const std::vector<std::string>& args, std::span<const uint8_t> bound_image) {
+  // The argument is judged before the terminal is touched, so that the message is all the user
+  // sees and stays on the screen.
+  const ColourArgument colour = ReadColourArgument(args);
+  if (colour.invalid) {
+    std::fputs(kInvalidColourMessage, stdout);
+    return 0;
+  }
+  std::string error;
+  std::unique_ptr<TtyTerminal> terminal = TtyTerminal::Open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "quire: %s\n", error.c_str());
+    return 1;
+  }
+  const TerminalSize size = terminal->Size();
+  if (size.columns < kMinimumColumns || size.rows < kMinimumRows) {
+    terminal.reset();
+    std::fprintf(stderr, "quire: the terminal is %d x %d; Quire needs at least %d columns and %d rows\n",
+                 size.columns, size.rows, kMinimumColumns, kMinimumRows);
+    return 1;
+  }
+  BookImage image(bound_image);
+  Reader reader(*terminal, image);
+  reader.Initialise(colour);
+  reader.Run();
+  reader.Shutdown();
+  return 0;
+}
+
+}  // namespace quire

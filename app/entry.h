@@ -1,0 +1,17 @@
+// The reader's entry: the colour argument, the terminal, the reader's three steps, the exit code.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quire {
+
+inline constexpr int kMinimumColumns = 80;
+inline constexpr int kMinimumRows = 24;
+
+// args are the command-line arguments after the program name.
+int RunReader(const std::vector<std::string>& args, std::span<const uint8_t> image);
+
+}  // namespace quire

@@ -1,0 +1,10 @@
+#include <string>
+#include <vector>
+
+#include "app/book_area.h"
+#include "app/entry.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return quire::RunReader(args, quire::BoundImage());
+}

@@ -1,0 +1,72 @@
+#include "app/reader.h"
+
+#include "console/strings.h"
+
+namespace quire {
+
+Reader::Reader(Terminal& terminal, BookImage& image)
+    : console_(terminal), book_(image), decoder_(book_), renderer_(console_.screen(), book_, decoder_, view_) {
+  console_.keyboard().StartUp();
+}
+
+void Reader::SetUpScreen() {
+  Screen& screen = console_.screen();
+  view_.ScreenRows = screen.WindowBottom() + 1;
+  if (!screen.IsColour()) {
+    view_.VideoType = 1;
+  } else {
+    view_.VideoType = screen.HasEgaOrVga() ? 3 : 2;
+  }
+  screen.BrightBackgrounds(view_.VideoType);
+  screen.CursorHidden();
+}
+
+void Reader::ChooseScheme(const ColourArgument& colour) {
+  BookImage& image = book_.image();
+  renderer_.SelectScheme(console_.screen().IsColour() ? image.SchemeNumber() : 0);
+  if (colour.scheme) {
+    renderer_.SelectScheme(*colour.scheme);
+    image.SetSchemeNumber(static_cast<uint8_t>(*colour.scheme));
+  }
+}
+
+void Reader::Initialise(const ColourArgument& colour) {
+  Screen& screen = console_.screen();
+  SetUpScreen();
+  view_.StartAttr = screen.TextAttr();
+  ChooseScheme(colour);
+  view_.LineCount = book_.LineCount();
+  view_.ColumnOffset = 0;
+  renderer_.UseTextAttr();
+  if (screen.IsColour()) {
+    view_.FoundAttr = 0x30;
+    renderer_.SetPromptAttr();
+  } else {
+    view_.FoundAttr = 0x70;
+    view_.PromptAttr = 0x0F;
+  }
+  screen.FillArea(1, 1, kScreenColumns, view_.ScreenRows, 7, 0, ' ');
+  screen.CursorHidden();
+  view_.TopLine = 1;
+  view_.MenuChoice = 1;
+  view_.MarginString = RepeatChar(' ', book_.image().MarginWidth());
+  book_.PadMenuTitles();
+  renderer_.DrawStatusBars();
+  renderer_.DrawPage();
+}
+
+void Reader::Run() {
+  // Until the command loop takes over, any key ends the reader.
+  console_.keyboard().KeyRead();
+}
+
+void Reader::Shutdown() {
+  Screen& screen = console_.screen();
+  screen.BlinkingOn(view_.VideoType);
+  screen.CursorNormal();
+  screen.SetTextAttr(view_.StartAttr);
+  screen.ClearWindow();
+  console_.Present();
+}
+
+}  // namespace quire

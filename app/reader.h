@@ -1,0 +1,45 @@
+// The whole reader: one instance of every layer, built in the start-up order on one terminal,
+// and the start-up and shutdown that frame the command loop.
+#pragma once
+
+#include "app/colour_argument.h"
+#include "book/book.h"
+#include "book/book_image.h"
+#include "book/line_decoder.h"
+#include "console/console.h"
+#include "viewer/renderer.h"
+#include "viewer/view_state.h"
+
+namespace quire {
+
+class Reader {
+ public:
+  Reader(Terminal& terminal, BookImage& image);
+
+  // Screen set-up, colour scheme, the start values of the view, the first screen.
+  void Initialise(const ColourArgument& colour);
+  // Runs until the user quits.
+  void Run();
+  // Gives the screen back: blinking on, the normal cursor, a clear screen in the attribute that
+  // was current before the reader started.
+  void Shutdown();
+
+  Console& console() { return console_; }
+  Screen& screen() { return console_.screen(); }
+  Book& book() { return book_; }
+  ViewState& view() { return view_; }
+  Renderer& renderer() { return renderer_; }
+
+ private:
+  void SetUpScreen();
+  void ChooseScheme(const ColourArgument& colour);
+
+  Console console_;
+  Book book_;
+  LineDecoder decoder_;
+  ViewState view_;
+  DialogueState dialogue_;
+  Renderer renderer_;
+};
+
+}  // namespace quire

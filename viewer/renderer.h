@@ -1,0 +1,67 @@
+// Puts the book on the screen: the colour schemes, one book line into one screen row (margin,
+// panning, emphasis, clipping at column 80 and the markers for text hidden to either side), a page
+// of rows from TopLine, and the title and status bars with the position indicator and the title
+// of the current section. Also the small writing helpers the prompts use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "book/book.h"
+#include "book/line_decoder.h"
+#include "console/screen.h"
+#include "viewer/view_state.h"
+
+namespace quire {
+
+struct SchemeAttrs {
+  uint8_t text;
+  uint8_t highlight;
+  uint8_t bar;
+};
+// The attributes of scheme n; any n above 18 gives scheme 18's.
+SchemeAttrs SchemeFor(int n);
+
+// Bar texts.
+inline constexpr std::string_view kMenuBarEnd = " <I>nfo, <M>enu ";
+inline constexpr std::string_view kInfoBarEnd = "         <I>nfo ";
+inline constexpr std::string_view kCommandList = "PgUp/Dn,Hm,End, <F>ind, <R>epeat, ";
+inline constexpr std::string_view kQuitText = " <Q>uit ";
+inline constexpr uint8_t kLeftMarker = 0xAE;   // «
+inline constexpr uint8_t kRightMarker = 0xAF;  // »
+
+class Renderer {
+ public:
+  Renderer(Screen& screen, Book& book, LineDecoder& decoder, ViewState& view)
+      : screen_(screen), book_(book), decoder_(decoder), view_(view) {}
+
+  void SelectScheme(int n);
+  void SetPromptAttr();
+
+  void DrawRow(uint16_t line, int row);
+  void DrawPage();
+  void DrawStatusBars();
+  void ShowPosition();
+
+  void WriteCentred(int left, int right, int row, uint8_t attr, std::string_view text);
+  void WriteAtCursor(std::string_view text);
+  void ClearBottomRow();
+  void UseTextAttr() { screen_.SetTextAttr(view_.TextAttr); }
+
+  // The output commands of the status bar, padded to 19 characters.
+  static std::string OutputCommands(uint8_t output_options);
+
+ private:
+  // The text of a line from `position`, starting at column col of the row; each returns the
+  // column reached.
+  int DrawPlainText(int row, size_t& position, bool marked, int col, uint8_t& row_attr);
+  int DrawCells(int row, size_t& position, LineKind kind, int col);
+
+  Screen& screen_;
+  Book& book_;
+  LineDecoder& decoder_;
+  ViewState& view_;
+};
+
+}  // namespace quire

@@ -1,0 +1,41 @@
+// The reader's view and the attributes it draws with, shared by the page renderer, the command
+// loop, the section menu and the commands above them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quire {
+
+inline constexpr int kSchemeCount = 19;
+
+struct ViewState {
+  uint16_t TopLine = 1;  // the line shown in row 2
+  uint16_t LineCount = 1;
+  uint8_t ColumnOffset = 0;  // columns panned off to the left, 0..193
+  int ScreenRows = 25;
+
+  // From the colour scheme.
+  uint8_t TextAttr = 0x07;
+  uint8_t HighlightAttr = 0x0E;
+  uint8_t BarAttr = 0x70;
+  // Bottom-row prompts and the repainted characters of a find hit.
+  uint8_t PromptAttr = 0x1F;
+  uint8_t FoundAttr = 0x30;
+
+  uint8_t StartAttr = 0x07;  // the console attribute to put back at the end
+  int VideoType = 3;         // 1 monochrome, 2 colour without EGA or VGA, 3 EGA or VGA
+  std::string MarginString;  // MarginWidth blanks
+  uint8_t MenuChoice = 1;    // highlighted section-menu title
+};
+
+// State that the prompts, the menu, the find and the output commands share.
+struct DialogueState {
+  uint8_t ExitKey = 0;  // the key that ended the last prompt or menu; Esc means cancelled
+  uint16_t RangeFirst = 0;
+  uint16_t RangeLast = 0;
+  bool EnterRepeats = false;  // a plain Enter repeats the last find
+  bool RepeatSearch = false;  // the find runs as a repeat
+};
+
+}  // namespace quire
