@@ -1,0 +1,73 @@
+// The reader's main loop: one key at a time, turned into a command and carried out, then the
+// position indicator and section title refreshed, until the user quits.
+#pragma once
+
+#include <cstdint>
+
+#include "book/book.h"
+#include "console/console.h"
+#include "viewer/renderer.h"
+#include "viewer/section_menu.h"
+#include "viewer/view_state.h"
+
+namespace quire {
+
+// The commands that layers above the viewer own. The loop calls them through this interface so
+// that the viewer does not depend on them; each does nothing until its layer provides it.
+class CommandHandlers {
+ public:
+  virtual ~CommandHandlers() = default;
+  virtual void FindText() {}       // find (prompted) or repeat, by DialogueState::RepeatSearch
+  virtual void SendToFile() {}
+  virtual void PrintBook() {}
+  virtual void SelectProgram() {}
+};
+
+class CommandLoop {
+ public:
+  CommandLoop(Console& console, Book& book, Renderer& renderer, ViewState& view, DialogueState& dialogue,
+              SectionMenu& menu, CommandHandlers& handlers)
+      : console_(console),
+        book_(book),
+        renderer_(renderer),
+        view_(view),
+        dialogue_(dialogue),
+        menu_(menu),
+        handlers_(handlers) {}
+
+  // Returns when the reader should end: after the plain Q key, Y or Enter at the quit prompt, or
+  // Q in the section menu. The caller shuts down.
+  void Run();
+
+  // One key as the loop reads it (already upper-cased); false when the reader should end.
+  bool Execute(uint8_t code, bool extended);
+
+  // The terminal changed size: the screen takes the new row count and is drawn afresh.
+  void Resize();
+
+  // Moves the text rows by one: up (true) blanks the last text row, down the first.
+  void ScrollRows(bool up);
+
+ private:
+  bool ExecuteExtended(uint8_t code);
+  bool ExecutePlain(uint8_t code);
+  bool QuitPrompt();
+  void InformationWindow();
+  void NextScheme();
+  void LineUp();
+  void LineDown();
+  void PanLeft8();
+  void PanRight8();
+  int Rows() const { return view_.ScreenRows; }
+  bool LastLineShown() const { return view_.TopLine + Rows() - 3 >= view_.LineCount; }
+
+  Console& console_;
+  Book& book_;
+  Renderer& renderer_;
+  ViewState& view_;
+  DialogueState& dialogue_;
+  SectionMenu& menu_;
+  CommandHandlers& handlers_;
+};
+
+}  // namespace quire
