@@ -9,10 +9,16 @@ MemoryTerminal::MemoryTerminal(TerminalSize size, int colours)
     : size_(size), colours_(colours), presented_(size.rows) {}
 
 void MemoryTerminal::Type(std::string_view bytes) {
-  for (const char c : bytes) input_.push_back(static_cast<uint8_t>(c));
+  if (!bytes.empty()) bursts_.push_back({std::string(bytes), std::nullopt});
 }
 
-void MemoryTerminal::ResizeTo(TerminalSize size) { resizes_.push_back(size); }
+size_t MemoryTerminal::pending_input() const {
+  size_t n = 0;
+  for (const Burst& burst : bursts_) n += burst.bytes.size();
+  return n - read_in_front_;
+}
+
+void MemoryTerminal::ResizeTo(TerminalSize size) { bursts_.push_back({"", size}); }
 
 void MemoryTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrolls) {
   presented_ = frame;
@@ -21,23 +27,27 @@ void MemoryTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrol
 }
 
 InputWait MemoryTerminal::WaitForInput(int timeout_ms) {
-  if (!resizes_.empty()) {
-    size_ = resizes_.front();
-    resizes_.pop_front();
+  if (!bursts_.empty() && read_in_front_ < bursts_.front().bytes.size()) return InputWait::kReady;
+  if (timeout_ms >= 0) return InputWait::kTimeout;
+  if (!bursts_.empty() && !bursts_.front().resize) {
+    bursts_.pop_front();
+    read_in_front_ = 0;
+  }
+  if (!bursts_.empty() && bursts_.front().resize) {
+    size_ = *bursts_.front().resize;
+    bursts_.pop_front();
     return InputWait::kResized;
   }
-  if (!input_.empty()) return InputWait::kReady;
-  if (timeout_ms >= 0) return InputWait::kTimeout;
+  if (!bursts_.empty()) return InputWait::kReady;
   std::fprintf(stderr, "MemoryTerminal: the program waits for a key but the test typed no more\n");
   std::abort();
 }
 
 size_t MemoryTerminal::ReadInput(uint8_t* buffer, size_t size) {
   size_t n = 0;
-  while (n < size && !input_.empty()) {
-    buffer[n++] = input_.front();
-    input_.pop_front();
-  }
+  if (bursts_.empty()) return 0;
+  const std::string& burst = bursts_.front().bytes;
+  while (n < size && read_in_front_ < burst.size()) buffer[n++] = static_cast<uint8_t>(burst[read_in_front_++]);
   return n;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,16 +17,19 @@ class MemoryTerminal : public Terminal {
  public:
   explicit MemoryTerminal(TerminalSize size = {80, 25}, int colours = 16);
 
-  // Queues the bytes a keyboard would send.
+  // Queues the bytes a keyboard would send, as one burst. Each call is a burst of its own that
+  // arrives later than the one before: a wait with a timeout (the keyboard's short wait after a
+  // lone Esc) ends at the end of a burst, while a wait without limit goes on to the next burst.
+  // So Type("\x1b"); Type("n") is the Esc key and then n, while Type("\x1bn") is Alt-N.
   void Type(std::string_view bytes);
-  // Queues a change of size, seen by the next wait for input.
+  // Queues a change of size after the bursts typed so far; a wait without limit reports it.
   void ResizeTo(TerminalSize size);
 
   const Frame& presented() const { return presented_; }
   int present_count() const { return present_count_; }
   int slept_ms() const { return slept_ms_; }
   const std::vector<ScrollOp>& scrolls() const { return scrolls_; }
-  size_t pending_input() const { return input_.size(); }
+  size_t pending_input() const;
 
   TerminalSize Size() const override { return size_; }
   int ColourCount() const override { return colours_; }
@@ -46,8 +50,12 @@ class MemoryTerminal : public Terminal {
   int slept_ms_ = 0;
   int invalidations_ = 0;
   std::vector<ScrollOp> scrolls_;
-  std::deque<uint8_t> input_;
-  std::deque<TerminalSize> resizes_;
+  struct Burst {
+    std::string bytes;
+    std::optional<TerminalSize> resize;  // a change of size instead of bytes
+  };
+  std::deque<Burst> bursts_;  // the front one is being read
+  size_t read_in_front_ = 0;
 };
 
 }  // namespace quire
