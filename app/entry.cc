@@ -33,8 +33,7 @@ int RunReader(const std::vector<std::string>& args, std::span<const uint8_t> bou
   }
   BookImage image(bound_image);
   Reader reader(*terminal, image);
-  reader.Initialise(colour);
-  reader.Run();
+  if (reader.Initialise(colour)) reader.Run();
   reader.Shutdown();
   return 0;
 }

@@ -5,7 +5,12 @@
 namespace quire {
 
 Reader::Reader(Terminal& terminal, BookImage& image)
-    : console_(terminal), book_(image), decoder_(book_), renderer_(console_.screen(), book_, decoder_, view_) {
+    : console_(terminal),
+      book_(image),
+      decoder_(book_),
+      renderer_(console_.screen(), book_, decoder_, view_),
+      menu_(console_, book_, renderer_, view_, dialogue_),
+      loop_(console_, book_, renderer_, view_, dialogue_, menu_, handlers_) {
   console_.keyboard().StartUp();
 }
 
@@ -30,7 +35,7 @@ void Reader::ChooseScheme(const ColourArgument& colour) {
   }
 }
 
-void Reader::Initialise(const ColourArgument& colour) {
+bool Reader::Initialise(const ColourArgument& colour) {
   Screen& screen = console_.screen();
   SetUpScreen();
   view_.StartAttr = screen.TextAttr();
@@ -51,14 +56,13 @@ void Reader::Initialise(const ColourArgument& colour) {
   view_.MenuChoice = 1;
   view_.MarginString = RepeatChar(' ', book_.image().MarginWidth());
   book_.PadMenuTitles();
+  if (book_.image().MenuCount() >= 2) return menu_.Open();
   renderer_.DrawStatusBars();
   renderer_.DrawPage();
+  return true;
 }
 
-void Reader::Run() {
-  // Until the command loop takes over, any key ends the reader.
-  console_.keyboard().KeyRead();
-}
+void Reader::Run() { loop_.Run(); }
 
 void Reader::Shutdown() {
   Screen& screen = console_.screen();

@@ -7,7 +7,9 @@
 #include "book/book_image.h"
 #include "book/line_decoder.h"
 #include "console/console.h"
+#include "viewer/command_loop.h"
 #include "viewer/renderer.h"
+#include "viewer/section_menu.h"
 #include "viewer/view_state.h"
 
 namespace quire {
@@ -16,9 +18,10 @@ class Reader {
  public:
   Reader(Terminal& terminal, BookImage& image);
 
-  // Screen set-up, colour scheme, the start values of the view, the first screen.
-  void Initialise(const ColourArgument& colour);
-  // Runs until the user quits.
+  // Screen set-up, colour scheme, the start values of the view, the first screen (the section
+  // menu when the book has two or more sections). False when the user quit from that menu.
+  bool Initialise(const ColourArgument& colour);
+  // The command loop, until the user quits.
   void Run();
   // Gives the screen back: blinking on, the normal cursor, a clear screen in the attribute that
   // was current before the reader started.
@@ -29,6 +32,7 @@ class Reader {
   Book& book() { return book_; }
   ViewState& view() { return view_; }
   Renderer& renderer() { return renderer_; }
+  DialogueState& dialogue() { return dialogue_; }
 
  private:
   void SetUpScreen();
@@ -40,6 +44,9 @@ class Reader {
   ViewState view_;
   DialogueState dialogue_;
   Renderer renderer_;
+  SectionMenu menu_;
+  CommandHandlers handlers_;
+  CommandLoop loop_;
 };
 
 }  // namespace quire

@@ -22,6 +22,7 @@ void MemoryTerminal::ResizeTo(TerminalSize size) { bursts_.push_back({"", size})
 
 void MemoryTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrolls) {
   presented_ = frame;
+  history_.push_back(frame);
   scrolls_.insert(scrolls_.end(), scrolls.begin(), scrolls.end());
   ++present_count_;
 }

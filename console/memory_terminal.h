@@ -26,6 +26,8 @@ class MemoryTerminal : public Terminal {
   void ResizeTo(TerminalSize size);
 
   const Frame& presented() const { return presented_; }
+  // Every frame presented, oldest first: what the user saw at each wait.
+  const std::vector<Frame>& history() const { return history_; }
   int present_count() const { return present_count_; }
   int slept_ms() const { return slept_ms_; }
   const std::vector<ScrollOp>& scrolls() const { return scrolls_; }
@@ -46,6 +48,7 @@ class MemoryTerminal : public Terminal {
   TerminalSize size_;
   int colours_;
   Frame presented_;
+  std::vector<Frame> history_;
   int present_count_ = 0;
   int slept_ms_ = 0;
   int invalidations_ = 0;

@@ -17,7 +17,9 @@ namespace quire {
 class CommandHandlers {
  public:
   virtual ~CommandHandlers() = default;
-  virtual void FindText() {}       // find (prompted) or repeat, by DialogueState::RepeatSearch
+  virtual void FindText() {}  // find (prompted) or repeat, by DialogueState::RepeatSearch
+  // The repeat key does nothing until something has been searched for.
+  virtual bool SearchTextEmpty() const { return true; }
   virtual void SendToFile() {}
   virtual void PrintBook() {}
   virtual void SelectProgram() {}
@@ -39,7 +41,9 @@ class CommandLoop {
   // Q in the section menu. The caller shuts down.
   void Run();
 
-  // One key as the loop reads it (already upper-cased); false when the reader should end.
+  // One key as the loop reads it, upper-cased (so that an extended code from 61h to 7Ah acts as
+  // the code 20h lower: Alt-F1 as Up, Ctrl-Right as Shift-F1 and so on); false when the reader
+  // should end.
   bool Execute(uint8_t code, bool extended);
 
   // The terminal changed size: the screen takes the new row count and is drawn afresh.

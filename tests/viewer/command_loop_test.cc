@@ -1,0 +1,353 @@
+#include "viewer/command_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "book/image_builder.h"
+#include "book/line_decoder.h"
+#include "console/memory_terminal.h"
+#include "console/strings.h"
+#include "tests/support/screen_text.h"
+
+namespace quire {
+namespace {
+
+using testing::RowText;
+
+constexpr uint8_t kUp = 0x48, kDown = 0x50, kPgUp = 0x49, kPgDn = 0x51, kHome = 0x47, kEnd = 0x4F;
+constexpr uint8_t kLeft = 0x4B, kRight = 0x4D, kShiftTab = 0x0F, kShiftF1 = 0x54, kAltC = 0x2E;
+
+class RecordingHandlers : public CommandHandlers {
+ public:
+  void FindText() override { finds.push_back(repeat_flag ? *repeat_flag : false); }
+  bool SearchTextEmpty() const override { return search_text_empty; }
+  void SendToFile() override { ++sends; }
+  void PrintBook() override { ++prints; }
+  void SelectProgram() override { ++programs; }
+  std::vector<bool> finds;
+  const bool* repeat_flag = nullptr;
+  bool search_text_empty = true;
+  int sends = 0, prints = 0, programs = 0;
+};
+
+// A whole viewer on an in-memory terminal of `rows` rows, over a book of `lines` numbered lines.
+class Viewer {
+ public:
+  Viewer(int rows, int lines, int colours = 16, uint8_t output_options = 3, int sections = 0)
+      : terminal_({80, rows}, colours), console_(terminal_) {
+    ImageBuilder builder;
+    builder.SetOutputOptions(output_options);
+    builder.SetTitle("Test");
+    builder.AddInfoLine("Info one");
+    builder.AddInfoLine("Second info line");
+    for (int i = 1; i <= lines; ++i) {
+      if (sections > 0 && (i - 1) % (lines / sections) == 0 && builder.SectionCount() < sections) {
+        builder.StartSection("Section " + std::to_string(builder.SectionCount() + 1));
+      }
+      builder.AddLine("Line " + std::to_string(i) + " " + std::string(120, static_cast<char>('a' + i % 26)));
+    }
+    ImageBuilder::Result result = builder.Build();
+    EXPECT_TRUE(result.ok) << result.error;
+    image_ = result.image;
+    view_.ScreenRows = rows;
+    view_.LineCount = book_.LineCount();
+    renderer_.SelectScheme(0);
+    book_.PadMenuTitles();
+    handlers_.repeat_flag = &dialogue_.RepeatSearch;
+    renderer_.DrawStatusBars();
+    renderer_.DrawPage();
+    console_.screen().TakeScrolls();
+  }
+
+  bool Key(uint8_t code, bool extended = true) { return loop_.Execute(code, extended); }
+  const Frame& frame() const { return console_.screen().frame(); }
+  std::string Row(int y) const { return RowText(frame(), y, 1, 10); }
+  static std::string LineStart(int line) { return ("Line " + std::to_string(line) + " aaaaaaaaaa").substr(0, 10); }
+
+  MemoryTerminal terminal_;
+  Console console_;
+  BookImage image_;
+  Book book_{image_};
+  LineDecoder decoder_{book_};
+  ViewState view_;
+  DialogueState dialogue_;
+  Renderer renderer_{console_.screen(), book_, decoder_, view_};
+  SectionMenu menu_{console_, book_, renderer_, view_, dialogue_};
+  RecordingHandlers handlers_;
+  CommandLoop loop_{console_, book_, renderer_, view_, dialogue_, menu_, handlers_};
+};
+
+struct MoveCase {
+  int rows;
+  int lines;
+  uint16_t top;
+  uint8_t key;
+  uint16_t expected_top;
+};
+
+class NavigationTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(NavigationTest, TopLineAfterKey) {
+  const MoveCase& c = GetParam();
+  Viewer v(c.rows, c.lines);
+  v.view_.TopLine = c.top;
+  v.Key(c.key);
+  EXPECT_EQ(v.view_.TopLine, c.expected_top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows25, NavigationTest,
+    ::testing::Values(MoveCase{25, 100, 1, kUp, 1}, MoveCase{25, 100, 78, kDown, 78},
+                      MoveCase{25, 100, 77, kDown, 78}, MoveCase{25, 100, 99, kUp, 98},
+                      MoveCase{25, 100, 99, kDown, 99}, MoveCase{25, 100, 40, kEnd, 78},
+                      MoveCase{25, 100, 1, kHome, 1}, MoveCase{25, 100, 50, kHome, 1},
+                      MoveCase{25, 100, 56, kPgDn, 78}, MoveCase{25, 100, 57, kPgDn, 79},
+                      MoveCase{25, 100, 77, kPgDn, 99}, MoveCase{25, 100, 78, kPgDn, 78},
+                      MoveCase{25, 100, 22, kPgUp, 1}, MoveCase{25, 100, 23, kPgUp, 1},
+                      MoveCase{25, 100, 30, kPgUp, 8}, MoveCase{25, 100, 1, kPgUp, 1},
+                      MoveCase{25, 23, 1, kEnd, 1}, MoveCase{25, 23, 1, kPgDn, 1},
+                      MoveCase{25, 23, 1, kDown, 1}, MoveCase{25, 24, 1, kEnd, 2},
+                      MoveCase{25, 16800, 1, kEnd, 16778}, MoveCase{25, 16800, 16778, kPgDn, 16778},
+                      MoveCase{25, 16800, 16777, kDown, 16778}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows43And50, NavigationTest,
+    ::testing::Values(MoveCase{43, 100, 1, kPgDn, 41}, MoveCase{43, 100, 1, kEnd, 60},
+                      MoveCase{43, 100, 60, kDown, 60}, MoveCase{43, 100, 45, kPgUp, 5},
+                      MoveCase{50, 100, 1, kPgDn, 48}, MoveCase{50, 100, 1, kEnd, 53},
+                      MoveCase{50, 100, 47, kPgUp, 1}, MoveCase{50, 23, 1, kEnd, 1},
+                      MoveCase{50, 16800, 16753, kDown, 16753}, MoveCase{50, 16800, 16752, kDown, 16753}));
+
+TEST(CommandLoopTest, SpaceActsAsDown) {
+  Viewer v(25, 100);
+  v.Key(' ', false);
+  EXPECT_EQ(v.view_.TopLine, 2);
+  v.view_.TopLine = 78;
+  v.Key(' ', false);
+  EXPECT_EQ(v.view_.TopLine, 78);
+}
+
+TEST(CommandLoopTest, DownScrollsTheTextRowsAndDrawsOnlyTheNewRow) {
+  Viewer v(25, 100);
+  const Frame before = v.frame();
+  v.Key(kDown);
+  EXPECT_EQ(v.console_.screen().TakeScrolls(), (std::vector<ScrollOp>{{2, 24, 1}}));
+  for (int row = 2; row <= 23; ++row) EXPECT_EQ(RowText(v.frame(), row), RowText(before, row + 1)) << row;
+  EXPECT_EQ(v.Row(24), Viewer::LineStart(24));
+  EXPECT_EQ(RowText(v.frame(), 1), RowText(before, 1));
+  EXPECT_EQ(RowText(v.frame(), 25), RowText(before, 25));
+}
+
+TEST(CommandLoopTest, UpScrollsDownAndDrawsTheFirstRow) {
+  Viewer v(25, 100);
+  v.view_.TopLine = 10;
+  v.renderer_.DrawPage();
+  v.console_.screen().TakeScrolls();
+  const Frame before = v.frame();
+  v.Key(kUp);
+  EXPECT_EQ(v.console_.screen().TakeScrolls(), (std::vector<ScrollOp>{{2, 24, -1}}));
+  EXPECT_EQ(v.Row(2), Viewer::LineStart(9));
+  for (int row = 3; row <= 24; ++row) EXPECT_EQ(RowText(v.frame(), row), RowText(before, row - 1)) << row;
+}
+
+TEST(CommandLoopTest, PageMovesRedrawThePage) {
+  Viewer v(25, 100);
+  v.Key(kPgDn);
+  EXPECT_EQ(v.Row(2), Viewer::LineStart(23));
+  EXPECT_EQ(v.Row(24), Viewer::LineStart(45));
+  EXPECT_TRUE(v.console_.screen().TakeScrolls().empty());
+  v.view_.TopLine = 77;
+  v.Key(kPgDn);
+  EXPECT_EQ(v.Row(3), Viewer::LineStart(100));
+  EXPECT_EQ(RowText(v.frame(), 4), RepeatChar(' ', 80));
+}
+
+struct PanCase {
+  uint8_t offset;
+  uint8_t key;
+  uint8_t expected;
+};
+
+class PanTest : public ::testing::TestWithParam<PanCase> {};
+
+TEST_P(PanTest, ColumnOffsetAfterKey) {
+  Viewer v(25, 100);
+  v.view_.ColumnOffset = GetParam().offset;
+  const bool plain = GetParam().key == 0x09;
+  v.Key(GetParam().key, !plain);
+  EXPECT_EQ(v.view_.ColumnOffset, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PanTest,
+                         ::testing::Values(PanCase{185, kRight, 186}, PanCase{186, kRight, 186},
+                                           PanCase{185, 0x09, 193}, PanCase{186, 0x09, 186},
+                                           PanCase{185, kShiftF1, 193}, PanCase{5, kShiftTab, 0},
+                                           PanCase{16, kShiftTab, 8}, PanCase{0, kLeft, 0},
+                                           PanCase{3, kLeft, 2}, PanCase{0, 0x53, 0}));
+
+TEST(CommandLoopTest, PanningRedrawsWithTheLeftMarker) {
+  Viewer v(25, 100);
+  v.Key(kRight);
+  EXPECT_EQ(v.frame().at(1, 2).ch, 0xAE);
+  EXPECT_EQ(RowText(v.frame(), 2, 2, 6), "ine 1");
+}
+
+TEST(CommandLoopTest, ColourKeyCyclesSchemesOnColourScreensOnly) {
+  Viewer v(25, 100);
+  v.image_.SetSchemeNumber(18);
+  v.Key(kAltC);
+  EXPECT_EQ(v.image_.SchemeNumber(), 0);
+  v.Key(kAltC);
+  EXPECT_EQ(v.image_.SchemeNumber(), 1);
+  EXPECT_EQ(v.view_.BarAttr, 0x80);
+  EXPECT_EQ(v.frame().at(1, 1).attr, 0x80);
+  Viewer mono(25, 100, 0);
+  mono.image_.SetSchemeNumber(3);
+  mono.Key(kAltC);
+  EXPECT_EQ(mono.image_.SchemeNumber(), 3);
+}
+
+TEST(CommandLoopTest, CommandsOfOtherLayersFollowTheirConditions) {
+  Viewer none(25, 100, 16, 0);
+  none.Key('T', false);
+  none.Key('P', false);
+  none.Key('X', false);
+  none.Key('R', false);  // nothing searched yet
+  EXPECT_EQ(none.handlers_.sends + none.handlers_.prints, 0);
+  EXPECT_EQ(none.handlers_.programs, 1);
+  EXPECT_TRUE(none.handlers_.finds.empty());
+  Viewer print_only(25, 100, 16, 1);
+  print_only.Key('P', false);
+  print_only.Key('T', false);
+  EXPECT_EQ(print_only.handlers_.prints, 1);
+  EXPECT_EQ(print_only.handlers_.sends, 0);
+  Viewer both(25, 100, 16, 3);
+  both.handlers_.search_text_empty = false;
+  both.Key('F', false);
+  both.Key('R', false);
+  EXPECT_EQ(both.handlers_.finds, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(both.dialogue_.RepeatSearch);
+}
+
+TEST(CommandLoopTest, ExtendedCodesAreNotLetters) {
+  Viewer v(25, 100);
+  EXPECT_TRUE(v.Key('Q', true));  // 51h extended is PgDn, not Q
+  EXPECT_EQ(v.view_.TopLine, 23);
+}
+
+// Whole-loop behaviour, typed as the terminal sends it.
+class TypedLoopTest : public ::testing::Test {
+ protected:
+  void Run(Viewer& v, std::string_view keys) {
+    v.terminal_.Type(keys);
+    v.loop_.Run();
+  }
+};
+
+TEST_F(TypedLoopTest, PlainQEndsWithoutQuestion) {
+  Viewer v(25, 100);
+  Run(v, "q");
+  EXPECT_EQ(v.terminal_.pending_input(), 0u);
+}
+
+TEST_F(TypedLoopTest, AltF1ActsAsUpAndCtrlRightAsTab) {
+  Viewer v(25, 100);
+  v.view_.TopLine = 5;
+  Run(v, "\x1b[1;3P" "\x1b[1;5C" "q");
+  EXPECT_EQ(v.view_.TopLine, 4);
+  EXPECT_EQ(v.view_.ColumnOffset, 8);
+}
+
+TEST_F(TypedLoopTest, EnterRepeatsOnlyRightAfterAFind) {
+  Viewer v(25, 100);
+  v.handlers_.search_text_empty = false;
+  v.dialogue_.EnterRepeats = true;  // as a prompted find leaves it
+  Run(v, "\r\r" "\x1bOS" "\r" "j\r" "q");  // two repeats, F4 ends the run, Enter then does nothing
+  EXPECT_EQ(v.handlers_.finds, (std::vector<bool>{true, true}));
+}
+
+TEST_F(TypedLoopTest, F10KeepsEnterRepeats) {
+  Viewer v(25, 100);
+  v.handlers_.search_text_empty = false;
+  v.dialogue_.EnterRepeats = true;
+  Run(v, "\x1b[21~" "\rq");  // F10 with fewer than two sections: nothing, but Enter still repeats
+  EXPECT_EQ(v.handlers_.finds, (std::vector<bool>{true}));
+}
+
+TEST_F(TypedLoopTest, QuitPromptWithOneSectionKeepsRunningOnNOrEsc) {
+  Viewer v(25, 100);
+  const std::string status = RowText(v.frame(), 25);
+  v.terminal_.Type("\x1b");  // Esc alone: the quit prompt
+  v.terminal_.Type("x");     // not an answer
+  v.terminal_.Type("n");
+  v.terminal_.Type("\x1b");
+  v.terminal_.Type("\x1b");
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  EXPECT_EQ(RowText(v.frame(), 25), status);
+  EXPECT_FALSE(v.frame().cursor_visible);
+}
+
+TEST_F(TypedLoopTest, QuitPromptShowsTheQuestionWithTheCursorOnTheDefault) {
+  Viewer v(25, 100);
+  v.terminal_.Type("\x1b");
+  v.terminal_.Type("y");
+  v.loop_.Run();  // Y ends the reader
+  const Frame& shown = v.terminal_.presented();  // as presented while waiting for the answer
+  EXPECT_EQ(RowText(shown, 25, 1, 17), "  Quit? (Y/N) Y  ");
+  EXPECT_EQ(shown.at(1, 25).attr, 0x07);
+  EXPECT_EQ(shown.cursor_x, 15);
+  EXPECT_EQ(shown.cursor_y, 25);
+  EXPECT_TRUE(shown.cursor_visible);
+}
+
+TEST_F(TypedLoopTest, QuitPromptEnterEnds) {
+  Viewer v(25, 100);
+  v.terminal_.Type("\x1b");
+  v.terminal_.Type("\r");
+  v.loop_.Run();
+  EXPECT_EQ(v.terminal_.pending_input(), 0u);
+}
+
+TEST_F(TypedLoopTest, InformationWindowShowsTheInfoLinesAndRestoresThePage) {
+  Viewer v(25, 100);
+  const Frame before = v.frame();
+  v.terminal_.Type("i");
+  v.terminal_.Type("\x1b[A");  // any key closes it, an extended one too
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  EXPECT_EQ(v.frame(), before);
+}
+
+TEST_F(TypedLoopTest, InformationWindowLayout) {
+  Viewer v(25, 100);
+  v.terminal_.Type("i");
+  v.terminal_.Type("\x1b");
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  ASSERT_EQ(v.terminal_.history().size(), 3u);  // waits for i, for the window's key, for q
+  const Frame& shown = v.terminal_.history()[1];
+  EXPECT_EQ(RowText(shown, 6, 8, 10), " \xDA\xC4");
+  EXPECT_EQ(shown.at(8, 6).attr, 0x1F);
+  EXPECT_EQ(RowText(shown, 8, 36, 43), "Info one");  // centred over columns 10 to 70
+  EXPECT_EQ(RowText(shown, 9, 32, 47), "Second info line");
+  EXPECT_EQ(RowText(shown, 10, 9, 72), "\xB3" + RepeatChar(' ', 61) + "\xB3 ");
+  EXPECT_EQ(RowText(shown, 21, 1, 10), Viewer::LineStart(20));
+}
+
+TEST_F(TypedLoopTest, ResizeRedrawsAtTheNewSize) {
+  Viewer v(25, 100);
+  v.terminal_.ResizeTo({80, 43});
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  EXPECT_EQ(v.view_.ScreenRows, 43);
+  EXPECT_EQ(v.frame().rows, 43);
+  EXPECT_EQ(v.Row(42), Viewer::LineStart(41));
+  EXPECT_EQ(RowText(v.frame(), 43, 1, 4), " L: ");
+  EXPECT_EQ(RowText(v.frame(), 43, 4, 13), "   41  41%");
+}
+
+}  // namespace
+}  // namespace quire

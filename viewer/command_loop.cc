@@ -1,0 +1,234 @@
+#include "viewer/command_loop.h"
+
+#include "console/keyboard.h"
+#include "viewer/resize.h"
+
+namespace quire {
+namespace {
+
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kEscape = 0x1B;
+constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kTabKey = 0x09;
+constexpr uint8_t kF10 = 0x44;
+constexpr int kMaxColumnOffset = 185;  // the last offset from which a pan to the right is allowed
+
+}  // namespace
+
+void CommandLoop::Run() {
+  Keyboard& keyboard = console_.keyboard();
+  for (;;) {
+    uint8_t code = UpperKey(keyboard.KeyRead());
+    bool extended = keyboard.ExtendedKey();
+    // F10 (and Ctrl-F7, upper-cased into it) is the menu key whatever else is going on; every
+    // other key but Enter ends the run of repeats that a prompted find starts.
+    if (extended && code == kF10) {
+      extended = false;
+      code = 'M';
+    } else if (dialogue_.EnterRepeats) {
+      dialogue_.EnterRepeats = !extended && code == kEnter;
+      if (dialogue_.EnterRepeats) code = 'R';
+    }
+    if (!Execute(code, extended)) return;
+    if (keyboard.TakeResize()) Resize();
+    renderer_.ShowPosition();
+    if (!extended && code == 'Q') return;
+  }
+}
+
+bool CommandLoop::Execute(uint8_t code, bool extended) {
+  return extended ? ExecuteExtended(code) : ExecutePlain(code);
+}
+
+bool CommandLoop::ExecuteExtended(uint8_t code) {
+  switch (code) {
+    case 0x48:  // Up; Alt-F1 once upper-cased
+      LineUp();
+      break;
+    case 0x50:  // Down; Alt-F9
+      LineDown();
+      break;
+    case 0x49:  // PgUp; Alt-F2
+      if (view_.TopLine > 1) {
+        view_.TopLine = view_.TopLine < Rows() - 2 ? 1 : static_cast<uint16_t>(view_.TopLine - (Rows() - 3));
+        renderer_.DrawPage();
+      }
+      break;
+    case 0x51:  // PgDn; Alt-F10
+      if (!LastLineShown()) {
+        view_.TopLine = static_cast<uint16_t>(view_.TopLine + Rows() - 3);
+        renderer_.DrawPage();
+      }
+      break;
+    case 0x47: case 0x84:  // Home, Ctrl-PgUp; Ctrl-F10
+      view_.TopLine = 1;
+      renderer_.DrawPage();
+      break;
+    case 0x4F: case 0x56:  // End, Shift-F3; Alt-F8, Ctrl-PgDn
+      if (view_.LineCount > Rows() - 2) {
+        view_.TopLine = static_cast<uint16_t>(view_.LineCount - (Rows() - 3));
+        renderer_.DrawPage();
+      }
+      break;
+    case 0x4B:  // Left; Alt-F4
+      if (view_.ColumnOffset > 0) {
+        --view_.ColumnOffset;
+        renderer_.DrawPage();
+      }
+      break;
+    case 0x4D:  // Right; Alt-F6
+      if (view_.ColumnOffset <= kMaxColumnOffset) {
+        ++view_.ColumnOffset;
+        renderer_.DrawPage();
+      }
+      break;
+    case 0x0F: case 0x53:  // Shift-Tab, Del; Ctrl-Left
+      PanLeft8();
+      break;
+    case 0x54:  // Shift-F1; Ctrl-Right
+      PanRight8();
+      break;
+    case 0x2E:  // Alt-C
+      NextScheme();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool CommandLoop::ExecutePlain(uint8_t code) {
+  const int menu_count = book_.image().MenuCount();
+  switch (code) {
+    case kEscape:
+      if (menu_count >= 2) return menu_.Open();
+      return QuitPrompt();
+    case kSpace:
+      LineDown();
+      break;
+    case kTabKey:
+      PanRight8();
+      break;
+    case 'F':
+      handlers_.FindText();
+      break;
+    case 'R':
+      if (!handlers_.SearchTextEmpty()) {
+        dialogue_.RepeatSearch = true;
+        handlers_.FindText();
+        dialogue_.RepeatSearch = false;
+      }
+      break;
+    case 'I':
+      InformationWindow();
+      break;
+    case 'M':
+      if (menu_count >= 2) return menu_.Open();
+      break;
+    case 'T':
+      if (book_.image().OutputOptions() == 2 || book_.image().OutputOptions() == 3) handlers_.SendToFile();
+      break;
+    case 'P':
+      if (book_.image().OutputOptions() == 1 || book_.image().OutputOptions() == 3) handlers_.PrintBook();
+      break;
+    case 'X':
+      handlers_.SelectProgram();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void CommandLoop::ScrollRows(bool up) {
+  Screen& screen = console_.screen();
+  renderer_.UseTextAttr();
+  screen.Window(1, 2, kScreenColumns, Rows() - 1);
+  screen.MoveCursor(1, 1);
+  if (up) {
+    screen.DeleteLine();
+  } else {
+    screen.InsertLine();
+  }
+  screen.Window(1, 1, kScreenColumns, Rows());
+}
+
+void CommandLoop::LineUp() {
+  if (view_.TopLine <= 1) return;
+  ScrollRows(false);
+  --view_.TopLine;
+  renderer_.DrawRow(view_.TopLine, 2);
+}
+
+void CommandLoop::LineDown() {
+  if (LastLineShown()) return;
+  ScrollRows(true);
+  ++view_.TopLine;
+  renderer_.DrawRow(static_cast<uint16_t>(view_.TopLine + Rows() - 3), Rows() - 1);
+}
+
+void CommandLoop::PanLeft8() {
+  view_.ColumnOffset = view_.ColumnOffset > 7 ? static_cast<uint8_t>(view_.ColumnOffset - 8) : 0;
+  renderer_.DrawPage();
+}
+
+void CommandLoop::PanRight8() {
+  if (view_.ColumnOffset > kMaxColumnOffset) return;
+  view_.ColumnOffset = static_cast<uint8_t>(view_.ColumnOffset + 8);
+  renderer_.DrawPage();
+}
+
+void CommandLoop::NextScheme() {
+  if (!console_.screen().IsColour()) return;
+  BookImage& image = book_.image();
+  image.SetSchemeNumber(image.SchemeNumber() >= 18 ? 0 : static_cast<uint8_t>(image.SchemeNumber() + 1));
+  renderer_.SelectScheme(image.SchemeNumber());
+  renderer_.SetPromptAttr();
+  renderer_.DrawStatusBars();
+  renderer_.DrawPage();
+}
+
+bool CommandLoop::QuitPrompt() {
+  Screen& screen = console_.screen();
+  Keyboard& keyboard = console_.keyboard();
+  screen.MoveCursor(1, Rows());
+  screen.SetTextAttr(0x07);
+  renderer_.WriteAtCursor("  Quit? (Y/N) Y  ");
+  screen.MoveCursor(screen.CursorColumn() - 3, Rows());
+  screen.CursorNormal();
+  for (;;) {
+    // Extended keys are not told apart here: their second code counts as a character.
+    const uint8_t key = UpperKey(keyboard.KeyRead());
+    if (key == kEnter || key == 'Y') return false;
+    if (key == kEscape || key == 'N') break;
+  }
+  screen.CursorHidden();
+  renderer_.DrawStatusBars();
+  return true;
+}
+
+void CommandLoop::InformationWindow() {
+  Screen& screen = console_.screen();
+  Keyboard& keyboard = console_.keyboard();
+  const bool colour = screen.IsColour();
+  const int fore = colour ? 15 : 7;
+  const int back = colour ? 1 : 0;
+  screen.OpenPopup(8, 6, 72, 20, fore, back, 1);
+  screen.SetTextAttr(Screen::MakeAttr(fore, back));
+  const BookImage& image = book_.image();
+  for (int i = 1; i <= image.InfoLineCount(); ++i) screen.PutCentred(10, 70, 7 + i, fore, back, image.InfoLine(i));
+  // A change of size is not a key: the window stays until one is pressed, and the loop redraws
+  // at the new size afterwards.
+  while (keyboard.KeyRead() == kResizeKey && keyboard.ExtendedKey()) {
+  }
+  screen.ClosePopup();
+  renderer_.UseTextAttr();
+}
+
+void CommandLoop::Resize() {
+  ResizeScreen(console_, view_);
+  renderer_.DrawStatusBars();
+  renderer_.DrawPage();
+}
+
+}  // namespace quire
