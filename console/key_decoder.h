@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quire {
@@ -18,6 +19,66 @@ struct BiosKey {
   bool operator==(const BiosKey&) const = default;
 };
 
+// The keys a terminal tells apart. kChar is a character key; its character is in KeyEvent::ch.
+enum class Key : uint8_t {
+  kChar,
+  kEnter,
+  kEsc,
+  kBackspace,
+  kTab,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+};
+
+// One key as the terminal sent it. For kChar, ch is the Unicode character; a control character
+// arrives as its letter (or symbol) with ctrl set, so Ctrl-A is {kChar, 'a', ctrl}.
+struct KeyEvent {
+  Key key = Key::kChar;
+  char32_t ch = 0;
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool operator==(const KeyEvent&) const = default;
+};
+
+// The second step: what the PC keyboard BIOS reports for a key event, or nothing for a key or a
+// combination it has no code for (and for characters code page 437 does not hold).
+std::optional<BiosKey> BiosKeyFor(const KeyEvent& event);
+
+// The first step on one key: how the start of `bytes` reads.
+struct KeyParse {
+  enum Status {
+    kKey,         // `length` bytes make `event`
+    kDropped,     // `length` bytes are no key (an unknown sequence, a bad byte): skip them
+    kIncomplete,  // the bytes may still become a key; more are needed
+    kOverlong,    // `length` bytes begin a control sequence too long to be a key: skip to its end
+  };
+  Status status = kIncomplete;
+  size_t length = 0;
+  KeyEvent event;
+};
+KeyParse ParseKey(std::string_view bytes);
+
 class KeyDecoder {
  public:
   // Adds bytes read from the terminal and returns the keys they complete, in order. Bytes that may
@@ -29,7 +90,12 @@ class KeyDecoder {
   bool HasPending() const { return !held_.empty(); }
 
  private:
+  size_t SkipOverlong(size_t pos);
+  void Emit(const KeyEvent& event, std::vector<BiosKey>& keys) const;
+
   std::string held_;
+  // Inside a control sequence too long to be a key: its bytes are skipped up to its final byte.
+  bool skipping_ = false;
 };
 
 }  // namespace quire

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/key_decoder.h"
 #include "console/screen.h"
@@ -48,8 +49,23 @@ class Keyboard {
   bool MonoDisplay() const { return mono_display_; }
 
  private:
+  struct Field;
+
   bool NextDecodedKey(bool wait);
+  void ReadAvailable();
+  void Queue(const std::vector<BiosKey>& keys);
   void Present();
+
+  // The editing steps of EditLine.
+  void StartOver(Field& field);
+  void TypeChar(Field& field, uint8_t c);
+  void Backspace(Field& field);
+  void Delete(Field& field);
+  void EditingKey(Field& field, uint8_t k);
+  void RewriteFrom(const Field& field, std::string_view shown);
+  void WriteFieldAt(const Field& field);
+  void WriteField(std::string_view text, int width);
+  void PlaceCursor(const Field& field);
 
   Terminal& terminal_;
   Screen& screen_;

@@ -1,0 +1,258 @@
+#include "console/keyboard.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/strings.h"
+
+namespace quire {
+
+namespace {
+
+constexpr uint8_t kEnterKey = 0x0D;
+constexpr uint8_t kEscKey = 0x1B;
+constexpr uint8_t kBackspaceKey = 0x08;
+constexpr uint8_t kUpKey = 0x48;
+constexpr uint8_t kDownKey = 0x50;
+constexpr uint8_t kLeftKey = 0x4B;
+constexpr uint8_t kRightKey = 0x4D;
+constexpr uint8_t kHomeKey = 0x47;
+constexpr uint8_t kEndKey = 0x4F;
+constexpr uint8_t kInsKey = 0x52;
+constexpr uint8_t kDelKey = 0x53;
+
+// How long the rest of an escape sequence may take to arrive; a lone Esc is the Esc key after it.
+constexpr int kEscDelayMs = 25;
+
+// The characters the line editor takes as text: the blank through "}".
+bool Allowed(uint8_t c) { return c >= 0x20 && c <= 0x7D; }
+
+}  // namespace
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(UpperKey(static_cast<uint8_t>(c)));
+  return upper;
+}
+
+Keyboard::Keyboard(Terminal& terminal, Screen& screen) : terminal_(terminal), screen_(screen) {}
+
+void Keyboard::StartUp() { mono_display_ = screen_.GetVideoMode() == 7; }
+
+void Keyboard::Present() { PresentScreen(terminal_, screen_); }
+
+// --- Reading keys ------------------------------------------------------------------------------
+
+uint8_t Keyboard::KeyRead() {
+  Present();
+  NextDecodedKey(true);
+  const BiosKey key = pending_.front();
+  pending_.pop_front();
+  extended_key_ = key.extended;
+  return key.code;
+}
+
+bool Keyboard::KeyPressed() { return NextDecodedKey(false); }
+
+bool Keyboard::TakeResize() {
+  const bool resized = resized_;
+  resized_ = false;
+  return resized;
+}
+
+// Makes sure a decoded key is waiting, if one can be had: without `wait` only from the bytes
+// already there. Bytes that may begin a longer sequence are given the Esc delay to complete.
+bool Keyboard::NextDecodedKey(bool wait) {
+  while (pending_.empty()) {
+    const int timeout = decoder_.HasPending() ? kEscDelayMs : (wait ? -1 : 0);
+    switch (terminal_.WaitForInput(timeout)) {
+      case InputWait::kReady:
+        ReadAvailable();
+        break;
+      case InputWait::kResized:
+        resized_ = true;
+        pending_.push_back({kResizeKey, true});
+        break;
+      case InputWait::kTimeout:
+        if (!decoder_.HasPending()) return false;
+        Queue(decoder_.Flush());
+        break;
+    }
+  }
+  return true;
+}
+
+void Keyboard::ReadAvailable() {
+  uint8_t buffer[4096];
+  const size_t count = terminal_.ReadInput(buffer, sizeof buffer);
+  Queue(decoder_.Feed(buffer, count));
+}
+
+void Keyboard::Queue(const std::vector<BiosKey>& keys) { pending_.insert(pending_.end(), keys.begin(), keys.end()); }
+
+// --- The line editor ---------------------------------------------------------------------------
+
+std::string Keyboard::LineInput(int x, int y, int width, std::string_view prompt, std::string_view text,
+                                uint8_t& key) {
+  screen_.MoveCursor(x, y);
+  const uint8_t caller_attr = screen_.TextAttr();
+  screen_.SetTextAttr(static_cast<uint8_t>((caller_attr & 0x70) | 0x0F));
+  screen_.WriteText(prompt);
+  screen_.SetTextAttr(mono_display_ ? 0x70 : 0x1F);
+  screen_.WriteText(RepeatChar(' ', width));
+  const int field_x = x + static_cast<int>(prompt.size());
+  const std::string result = EditLine(field_x, y, width, text, key);
+  screen_.SetTextAttr(caller_attr);
+  screen_.MoveCursor(x, y);
+  screen_.WriteText(prompt);
+  WriteField(result, width);
+  return result;
+}
+
+// One input field being edited: the text, the 1-based position of the cursor in it and the
+// field's place on the screen.
+struct Keyboard::Field {
+  std::string text;
+  int pos = 1;
+  int start_x = 1;
+  int row = 1;
+  int width = 0;
+  int Length() const { return static_cast<int>(text.size()); }
+};
+
+std::string Keyboard::EditLine(int column, int row, int width, std::string_view initial, uint8_t& key) {
+  Field field;
+  field.width = std::max(width, 0);
+  field.row = row;
+  // A starting text longer than the field is cut to it, so the field never spills over the
+  // cells beside it. Esc still gives the caller the starting text unchanged.
+  field.text = std::string(initial.substr(0, static_cast<size_t>(field.width)));
+  screen_.MoveCursor(column, row);
+  field.start_x = screen_.CursorColumn();
+  screen_.WriteText(field.text);
+  if (mono_display_) {
+    screen_.SetCursorShape(12, 13);
+  } else {
+    screen_.SetCursorShape(6, 7);
+  }
+  field.pos = field.Length() + 1;
+  bool first = true;
+  while (true) {
+    const uint8_t k = KeyRead();
+    const bool extended = extended_key_;
+    if (first && !extended && Allowed(k)) StartOver(field);
+    first = false;
+    if (extended) {
+      if (k == kUpKey || k == kDownKey) {
+        key = k;
+        return field.text;
+      }
+      EditingKey(field, k);
+      continue;
+    }
+    if (k == kEnterKey) {
+      key = k;
+      return field.text;
+    }
+    if (k == kEscKey) {
+      field.text = std::string(initial.substr(0, static_cast<size_t>(field.width)));
+      WriteFieldAt(field);
+      key = k;
+      return std::string(initial);
+    }
+    if (Allowed(k)) TypeChar(field, k);
+    if (k == kBackspaceKey) Backspace(field);
+  }
+}
+
+// Type-over: a character as the first key replaces the starting text.
+void Keyboard::StartOver(Field& field) {
+  field.text.clear();
+  field.pos = 1;
+  screen_.MoveCursor(field.start_x, field.row);
+  screen_.WriteText(RepeatChar(' ', field.width));
+  screen_.MoveCursor(field.start_x, field.row);
+}
+
+void Keyboard::TypeChar(Field& field, uint8_t c) {
+  if (field.pos > field.width) return;
+  const size_t at = static_cast<size_t>(field.pos - 1);
+  if (insert_mode_) {
+    if (field.Length() >= field.width) return;
+    field.text.insert(at, 1, static_cast<char>(c));
+    RewriteFrom(field, field.text);
+  } else {
+    if (at < field.text.size()) {
+      field.text[at] = static_cast<char>(c);
+    } else {
+      field.text.push_back(static_cast<char>(c));
+    }
+    screen_.WriteText(std::string(1, static_cast<char>(c)));
+  }
+  if (field.pos < field.width) ++field.pos;
+  PlaceCursor(field);
+}
+
+void Keyboard::Backspace(Field& field) {
+  if (field.pos <= 1) return;
+  --field.pos;
+  field.text.erase(static_cast<size_t>(field.pos - 1), 1);
+  RewriteFrom(field, field.text + ' ');
+  PlaceCursor(field);
+}
+
+// Del takes the character under the cursor; the cursor stays where it is.
+void Keyboard::Delete(Field& field) {
+  if (field.pos <= field.Length()) field.text.erase(static_cast<size_t>(field.pos - 1), 1);
+  const Screen::CursorState at = screen_.ReadCursor();
+  RewriteFrom(field, field.text + ' ');
+  screen_.PlaceCursor(at.x, at.y);
+}
+
+void Keyboard::EditingKey(Field& field, uint8_t k) {
+  switch (k) {
+    case kDelKey:
+      Delete(field);
+      return;
+    case kInsKey:
+      insert_mode_ = !insert_mode_;
+      return;
+    case kLeftKey:
+      if (field.pos > 1) --field.pos;
+      break;
+    case kRightKey:
+      if (field.pos < field.width && field.pos < field.Length() + 1) ++field.pos;
+      break;
+    case kHomeKey:
+      field.pos = 1;
+      break;
+    case kEndKey:
+      field.pos = field.Length() < field.width ? field.Length() + 1 : field.Length();
+      break;
+    default:
+      return;  // other extended keys (and kResizeKey) do nothing here
+  }
+  PlaceCursor(field);
+}
+
+// Writes `shown` from the field's first column, never past its last cell.
+void Keyboard::RewriteFrom(const Field& field, std::string_view shown) {
+  screen_.MoveCursor(field.start_x, field.row);
+  screen_.WriteText(shown.substr(0, static_cast<size_t>(field.width)));
+}
+
+// The text from the field's first column and blanks for the rest of the field.
+void Keyboard::WriteFieldAt(const Field& field) {
+  screen_.MoveCursor(field.start_x, field.row);
+  WriteField(field.text, field.width);
+}
+
+void Keyboard::WriteField(std::string_view text, int width) {
+  const std::string_view shown = text.substr(0, static_cast<size_t>(std::max(width, 0)));
+  screen_.WriteText(shown);
+  screen_.WriteText(RepeatChar(' ', width - static_cast<int>(shown.size())));
+}
+
+void Keyboard::PlaceCursor(const Field& field) { screen_.MoveCursor(field.start_x + field.pos - 1, field.row); }
+
+}  // namespace quire
