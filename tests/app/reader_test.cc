@@ -1,0 +1,138 @@
+#include "app/reader.h"
+
+#include <gtest/gtest.h>
+
+#include "book/image_builder.h"
+#include "console/memory_terminal.h"
+#include "console/strings.h"
+#include "tests/support/screen_text.h"
+
+namespace quire {
+namespace {
+
+using testing::RowHasAttr;
+using testing::RowText;
+
+BookImage MakeBook(int lines, int sections, uint8_t scheme = 10, uint8_t margin = 0) {
+  ImageBuilder builder;
+  builder.SetTitle("Reader Test");
+  builder.SetSchemeNumber(scheme);
+  builder.SetMarginWidth(margin);
+  builder.SetOutputOptions(3);
+  for (int i = 1; i <= lines; ++i) {
+    if (sections > 0 && builder.SectionCount() < sections && (i - 1) % (lines / sections) == 0) {
+      builder.StartSection("Part " + std::to_string(builder.SectionCount() + 1) + "   ");
+    }
+    builder.AddLine("line " + std::to_string(i));
+  }
+  ImageBuilder::Result result = builder.Build();
+  EXPECT_TRUE(result.ok) << result.error;
+  return result.image;
+}
+
+struct Setup {
+  explicit Setup(BookImage book, TerminalSize size = {80, 25}, int colours = 16)
+      : image(std::move(book)), terminal(size, colours), reader(terminal, image) {}
+  BookImage image;
+  MemoryTerminal terminal;
+  Reader reader;
+  const Frame& frame() { return reader.screen().frame(); }
+};
+
+TEST(ReaderTest, StartsOnTheFirstPageInTheBooksScheme) {
+  Setup s(MakeBook(100, 1, 10, 2));
+  ASSERT_TRUE(s.reader.Initialise({}));
+  EXPECT_EQ(RowText(s.frame(), 1, 1, 11), "Reader Test");
+  EXPECT_TRUE(RowHasAttr(s.frame(), 1, 0x90));
+  EXPECT_EQ(RowText(s.frame(), 2, 1, 8), "  line 1");
+  EXPECT_TRUE(RowHasAttr(s.frame(), 2, 0x1F));
+  EXPECT_EQ(RowText(s.frame(), 25, 1, 14), " L:   23  23% ");
+  EXPECT_EQ(s.reader.view().PromptAttr, 0x1F);
+  EXPECT_EQ(s.reader.view().FoundAttr, 0x30);
+  EXPECT_EQ(s.reader.view().VideoType, 3);
+  EXPECT_TRUE(s.frame().bright_backgrounds);
+  EXPECT_FALSE(s.frame().cursor_visible);
+}
+
+TEST(ReaderTest, ColourArgumentSelectsAndStoresTheScheme) {
+  Setup s(MakeBook(30, 0));
+  ColourArgument colour;
+  colour.scheme = 4;
+  s.reader.Initialise(colour);
+  EXPECT_EQ(s.image.SchemeNumber(), 4);
+  EXPECT_EQ(s.frame().at(1, 1).attr, 0x1E);
+  EXPECT_EQ(s.reader.view().PromptAttr, 0x0F);
+}
+
+TEST(ReaderTest, MonochromeUsesSchemeZeroUnlessAnArgumentNamesOne) {
+  Setup plain(MakeBook(30, 0, 12), {80, 25}, 0);
+  plain.reader.Initialise({});
+  EXPECT_EQ(plain.frame().at(1, 1).attr, 0x70);
+  EXPECT_EQ(plain.reader.view().PromptAttr, 0x0F);
+  EXPECT_EQ(plain.reader.view().FoundAttr, 0x70);
+  EXPECT_EQ(plain.reader.view().VideoType, 1);
+  EXPECT_FALSE(plain.frame().bright_backgrounds);
+  Setup named(MakeBook(30, 0, 12), {80, 25}, 0);
+  ColourArgument colour;
+  colour.scheme = 5;
+  named.reader.Initialise(colour);
+  EXPECT_EQ(named.frame().at(1, 1).attr, 0x4F);
+}
+
+TEST(ReaderTest, EightColourTerminalIsAColourAdapterWithoutEgaOrVga) {
+  Setup s(MakeBook(30, 0), {80, 25}, 8);
+  s.reader.Initialise({});
+  EXPECT_EQ(s.reader.view().VideoType, 2);
+  EXPECT_TRUE(s.frame().bright_backgrounds);
+}
+
+TEST(ReaderTest, TallScreensShowMoreLines) {
+  for (const int rows : {43, 50}) {
+    Setup s(MakeBook(100, 0), {80, rows});
+    s.reader.Initialise({});
+    EXPECT_EQ(s.reader.view().ScreenRows, rows);
+    EXPECT_EQ(RowText(s.frame(), rows - 1, 1, 8), "line " + std::to_string(rows - 2) + (rows - 2 < 100 ? " " : ""));
+    EXPECT_EQ(RowText(s.frame(), rows, 1, 3), " L:");
+  }
+}
+
+TEST(ReaderTest, BookWithSectionsOpensOnTheMenuAndEscLeavesTheViewAtLineOne) {
+  Setup s(MakeBook(100, 4));
+  s.terminal.Type("\x1b");
+  ASSERT_TRUE(s.reader.Initialise({}));
+  const Frame& menu = s.terminal.history().back();
+  EXPECT_EQ(menu.at(1, 1).ch, 0xDA);  // the frame round the whole screen
+  EXPECT_EQ(s.reader.view().TopLine, 1);
+  EXPECT_EQ(RowText(s.frame(), 2, 1, 7), "line 1 ");
+}
+
+TEST(ReaderTest, QInTheMenuAtStartEndsTheReader) {
+  Setup s(MakeBook(100, 4));
+  s.terminal.Type("q");
+  EXPECT_FALSE(s.reader.Initialise({}));
+}
+
+TEST(ReaderTest, ShutdownLeavesABlankScreenWithTheCursorAndBlinking) {
+  Setup s(MakeBook(30, 0));
+  s.reader.Initialise({});
+  s.reader.Shutdown();
+  const Frame& shown = s.terminal.presented();
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(RowText(shown, row), RepeatChar(' ', 80));
+    EXPECT_TRUE(RowHasAttr(shown, row, 0x07));
+  }
+  EXPECT_TRUE(shown.cursor_visible);
+  EXPECT_FALSE(shown.bright_backgrounds);
+}
+
+TEST(ReaderTest, MenuTitlesArePaddedAtStart) {
+  Setup s(MakeBook(30, 0));
+  s.reader.Initialise({});
+  EXPECT_EQ(s.reader.book().MenuTitleWidth(), 0);
+  Setup t(MakeBook(30, 1));
+  t.reader.Initialise({});
+  EXPECT_EQ(t.reader.book().MenuTitleWidth(), 6);  // "Part 1" without its trailing blanks
+}
+
+}  // namespace
+}  // namespace quire
