@@ -3,6 +3,7 @@
 // it, and tests build their small books with it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,6 +59,17 @@ class ImageBuilder {
   uint8_t packed_text_flag_ = 0;
   std::vector<Section> sections_;
   std::vector<std::string> lines_;
+
+  // Each gives the first reason the book cannot be built, or "".
+  std::string CheckCounts() const;
+  std::string CheckLines() const;
+  std::string CheckSections() const;
+  std::string TooMuchText(size_t line_index) const;
+  static void WriteLine(BookImage& image, int chunk, size_t offset, std::string_view line);
+  void WriteHeader(BookImage& image, const std::vector<uint16_t>& offsets,
+                   const std::array<uint16_t, kChunkCount - 1>& limits) const;
+  static void WriteStrings(BookImage& image, size_t count_offset, size_t table_offset, int capacity,
+                           const std::vector<std::string>& strings);
 };
 
 }  // namespace quire

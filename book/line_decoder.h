@@ -80,6 +80,15 @@ class LineDecoder {
   bool FromNumber = false;
 
  private:
+  bool AtNumber(size_t position) const;
+  bool DecodeEscCell(size_t& position);
+  bool DecodeNulCell(size_t& position, uint8_t text_attr);
+  void DecodeCellChar(size_t& position);
+  size_t SkipHiddenPrefix(size_t position) const;
+  int PlainWidth(uint8_t b, bool marked) const;
+  std::string PlainText(size_t position, bool keep_markup) const;
+  std::string CellText(size_t position, LineKind kind);
+
   Book& book_;
   LineKind last_line_kind_ = LineKind::PlainLine;
 };
