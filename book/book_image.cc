@@ -87,9 +87,7 @@ uint16_t BookImage::ChunkLimit(int k) const {
   return Word(header::kChunkLimits + 2 * static_cast<size_t>(k - 1));
 }
 
-uint16_t BookImage::LineCount() const {
-  return std::clamp<uint16_t>(Word(header::kLineCount), 1, kMaxLines);
-}
+uint16_t BookImage::LineCount() const { return std::clamp<uint16_t>(Word(header::kLineCount), 1, kMaxLines); }
 
 // Line 0 would read LineCount itself; it is never asked for, and reads as offset 0.
 uint16_t BookImage::LineOffset(int line) const {

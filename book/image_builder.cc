@@ -26,22 +26,22 @@ void ImageBuilder::StartSection(std::string_view menu_title) {
 void ImageBuilder::AddLine(std::string_view bytes) { lines_.emplace_back(bytes); }
 
 std::string ImageBuilder::CheckCounts() const {
-  if (lines_.empty()) return "The book has no lines; it needs at least one.";
+  if (lines_.empty()) return "the book has no lines; it needs at least one";
   if (lines_.size() > kMaxLines) {
-    return "The book has " + Count(lines_.size(), "line", "lines") + "; at most " +
-           std::to_string(kMaxLines) + " fit.";
+    return "the book has " + Count(lines_.size(), "line", "lines") + "; at most " +
+           std::to_string(kMaxLines) + " fit";
   }
   if (sections_.size() > kMaxMenuTitles) {
-    return "The book has " + Count(sections_.size(), "section", "sections") + "; the section menu holds at most " +
-           std::to_string(kMaxMenuTitles) + ".";
+    return "the book has " + Count(sections_.size(), "section", "sections") +
+           "; the section menu holds at most " + std::to_string(kMaxMenuTitles);
   }
   if (headings_.size() > kMaxHeadings) {
-    return "The book has " + Count(headings_.size(), "heading line", "heading lines") + "; at most " +
-           std::to_string(kMaxHeadings) + " fit.";
+    return "the book has " + Count(headings_.size(), "heading line", "heading lines") + "; at most " +
+           std::to_string(kMaxHeadings) + " fit";
   }
   if (info_lines_.size() > kMaxInfoLines) {
-    return "The book has " + Count(info_lines_.size(), "information line", "information lines") +
-           "; at most " + std::to_string(kMaxInfoLines) + " fit.";
+    return "the book has " + Count(info_lines_.size(), "information line", "information lines") +
+           "; at most " + std::to_string(kMaxInfoLines) + " fit";
   }
   return {};
 }
@@ -49,13 +49,14 @@ std::string ImageBuilder::CheckCounts() const {
 std::string ImageBuilder::CheckLines() const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     const std::string& line = lines_[i];
-    const std::string name = "Line " + std::to_string(i + 1);
+    const std::string name = "line " + std::to_string(i + 1);
     if (line.find(static_cast<char>(kCarriageReturn)) != std::string::npos) {
-      return name + " holds a carriage return (0Dh), which would end it early.";
+      return name + " holds a carriage return (0Dh), which would end it early";
     }
     if (line.size() + 1 > kChunkSize) {
-      return name + " is " + std::to_string(line.size()) + " bytes long; with its carriage return a line may take at most " +
-             std::to_string(kChunkSize) + " bytes.";
+      return name + " is " + std::to_string(line.size()) +
+             " bytes long; with its carriage return a line may take at most " + std::to_string(kChunkSize) +
+             " bytes";
     }
   }
   return {};
@@ -65,11 +66,11 @@ std::string ImageBuilder::CheckLines() const {
 std::string ImageBuilder::CheckSections() const {
   for (size_t i = 0; i < sections_.size(); ++i) {
     const Section& section = sections_[i];
-    const std::string name = "Section " + std::to_string(i + 1) + " " + Quoted(section.title);
-    if (section.first_line > LineCount()) return name + " has no lines after it.";
+    const std::string name = "section " + std::to_string(i + 1) + " " + Quoted(section.title);
+    if (section.first_line > LineCount()) return name + " has no lines after it";
     if (i + 1 < sections_.size() && sections_[i + 1].first_line == section.first_line) {
       return name + " has no lines: section " + std::to_string(i + 2) + " also starts at line " +
-             std::to_string(section.first_line) + ".";
+             std::to_string(section.first_line);
     }
   }
   return {};
@@ -112,10 +113,11 @@ ImageBuilder::Result ImageBuilder::Build() const {
 std::string ImageBuilder::TooMuchText(size_t line_index) const {
   size_t total = 0;
   for (const std::string& line : lines_) total += line.size() + 1;
-  return "The text needs more than " + std::to_string(kChunkCount) + " chunks of " + std::to_string(kChunkSize) +
-         " bytes: line " + std::to_string(line_index + 1) + " (" + std::to_string(lines_[line_index].size() + 1) +
+  return "the text needs more than " + std::to_string(kChunkCount) + " chunks of " +
+         std::to_string(kChunkSize) + " bytes: line " + std::to_string(line_index + 1) + " (" +
+         std::to_string(lines_[line_index].size() + 1) +
          " bytes with its carriage return) does not fit, and the whole text needs " + std::to_string(total) +
-         " bytes.";
+         " bytes";
 }
 
 void ImageBuilder::WriteLine(BookImage& image, int chunk, size_t offset, std::string_view line) {
@@ -152,7 +154,8 @@ void ImageBuilder::WriteStrings(BookImage& image, size_t count_offset, size_t ta
                                 const std::vector<std::string>& strings) {
   image.SetByte(count_offset, static_cast<uint8_t>(strings.size()));
   const size_t stride = static_cast<size_t>(capacity) + 1;
-  for (size_t i = 0; i < strings.size(); ++i) image.SetString(table_offset + stride * i, capacity, strings[i]);
+  for (size_t i = 0; i < strings.size(); ++i)
+    image.SetString(table_offset + stride * i, capacity, strings[i]);
 }
 
 }  // namespace quire
