@@ -1,0 +1,277 @@
+#include "bind/bind_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string_view>
+
+#include "bind/book_compiler.h"
+#include "bind/file_io.h"
+#include "bind/reader_file.h"
+#include "bind/source_parser.h"
+#include "book/book_image.h"
+#include "book/image_check.h"
+
+namespace quire {
+namespace {
+
+constexpr mode_t kReaderMode = 0755;
+constexpr mode_t kImageMode = 0644;
+
+constexpr std::string_view kHelp =
+    "Usage: quire-bind SOURCE -o OUTPUT [--reader READER]\n"
+    "       quire-bind --image IMAGE -o OUTPUT [--reader READER]\n"
+    "       quire-bind --extract READER -o IMAGE\n"
+    "\n"
+    "Writes a book into a copy of the Quire reader, or reads the book out of one.\n"
+    "\n"
+    "  SOURCE             a book written in the Quire book source format\n"
+    "  --image IMAGE      a raw book image of exactly 294994 bytes\n"
+    "  --extract READER   write the raw book image that READER holds\n"
+    "  -o, --output FILE  the file to write; a bound reader gets mode 0755\n"
+    "  --reader READER    the reader to copy (default: the quire beside quire-bind,\n"
+    "                     then quire on PATH); it is never changed\n"
+    "  -h, --help         show this help\n";
+
+enum class Mode { kNone, kSource, kImage, kExtract };
+
+struct Options {
+  Mode mode = Mode::kNone;
+  std::string input;
+  std::string output;
+  std::string reader;
+  bool help = false;
+};
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+class OptionParser {
+ public:
+  explicit OptionParser(const std::vector<std::string>& args) : args_(args) {}
+
+  // The options, or nothing with `error` set.
+  std::optional<Options> Parse(std::string& error);
+
+ private:
+  bool Value(const std::string& arg, std::string_view name, std::string& value, std::string& error);
+  bool SetInput(Mode mode, const std::string& input, std::string& error);
+
+  const std::vector<std::string>& args_;
+  size_t i_ = 0;
+  Options options_;
+};
+
+std::optional<Options> OptionParser::Parse(std::string& error) {
+  bool only_files = false;
+  for (i_ = 0; i_ < args_.size(); ++i_) {
+    const std::string& arg = args_[i_];
+    std::string value;
+    bool ok = true;
+    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
+      ok = SetInput(Mode::kSource, arg, error);
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "-h" || arg == "--help") {
+      options_.help = true;
+    } else if (Value(arg, "--image", value, error)) {
+      ok = SetInput(Mode::kImage, value, error);
+    } else if (Value(arg, "--extract", value, error)) {
+      ok = SetInput(Mode::kExtract, value, error);
+    } else if (Value(arg, "--reader", value, error)) {
+      options_.reader = value;
+    } else if (Value(arg, "-o", value, error) || Value(arg, "--output", value, error)) {
+      options_.output = value;
+    } else {
+      if (error.empty()) error = "unknown option " + arg;
+      ok = false;
+    }
+    if (!ok) return std::nullopt;
+  }
+  if (options_.help) return options_;
+  if (options_.mode == Mode::kNone) error = "nothing to bind: give a SOURCE, --image IMAGE or --extract READER";
+  else if (options_.output.empty()) error = "no output file given (-o OUTPUT)";
+  else if (options_.mode == Mode::kExtract && !options_.reader.empty()) error = "--reader has no use with --extract";
+  if (!error.empty()) return std::nullopt;
+  return options_;
+}
+
+// Whether `arg` is the option `name`, as "name VALUE" or "--name=VALUE"; a missing value sets
+// `error`.
+bool OptionParser::Value(const std::string& arg, std::string_view name, std::string& value,
+                         std::string& error) {
+  if (arg == name) {
+    if (i_ + 1 >= args_.size() || args_[i_ + 1].empty()) {
+      error = std::string(name) + " needs a file name";
+      return false;
+    }
+    value = args_[++i_];
+    return true;
+  }
+  if (name.starts_with("--") && arg.size() > name.size() + 1 && arg.starts_with(name) &&
+      arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+bool OptionParser::SetInput(Mode mode, const std::string& input, std::string& error) {
+  if (options_.mode != Mode::kNone) {
+    error = "give only one of SOURCE, --image IMAGE and --extract READER";
+    return false;
+  }
+  options_.mode = mode;
+  options_.input = input;
+  return true;
+}
+
+class Command {
+ public:
+  Command(const BindEnvironment& environment, std::ostream& err) : environment_(environment), err_(err) {}
+
+  int Run(const Options& options);
+
+ private:
+  int BindSource();
+  int BindImage();
+  int Extract();
+  int IntoReader(const BookImage& image);
+  int Refuse(const std::string& file, const std::string& reason);
+
+  const BindEnvironment& environment_;
+  std::ostream& err_;
+  Options options_;
+};
+
+int Command::Run(const Options& options) {
+  options_ = options;
+  if (IsSameFile(options_.output, options_.input)) {
+    return Refuse(options_.output, "would overwrite its own input " + options_.input);
+  }
+  switch (options_.mode) {
+    case Mode::kSource: return BindSource();
+    case Mode::kImage: return BindImage();
+    default: return Extract();
+  }
+}
+
+int Command::BindSource() {
+  const FileBytes source = ReadFileBytes(options_.input);
+  if (!source.ok) return Refuse(options_.input, source.error);
+  const std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
+  const ParseResult parsed = ParseBookSource(text);
+  for (const Diagnostic& warning : parsed.warnings) {
+    err_ << FormatDiagnostic(options_.input, {warning.line, warning.column, "warning: " + warning.message})
+         << "\n";
+  }
+  if (!parsed.ok) {
+    err_ << FormatDiagnostic(options_.input, parsed.error) << "\n";
+    return 1;
+  }
+  const CompileResult compiled = CompileBook(parsed.book);
+  if (!compiled.ok) {
+    err_ << FormatDiagnostic(options_.input, compiled.error) << "\n";
+    return 1;
+  }
+  return IntoReader(compiled.image);
+}
+
+int Command::BindImage() {
+  const FileBytes file = ReadFileBytes(options_.input);
+  if (!file.ok) return Refuse(options_.input, file.error);
+  if (file.bytes.size() != kImageSize) {
+    return Refuse(options_.input, "not a book image: " + std::to_string(file.bytes.size()) +
+                                      " bytes (a book image has exactly " + std::to_string(kImageSize) + ")");
+  }
+  const BookImage image(file.bytes);
+  const std::string fault = CheckImage(image);
+  if (!fault.empty()) return Refuse(options_.input, "not a sound book image: " + fault);
+  return IntoReader(image);
+}
+
+int Command::Extract() {
+  const FileBytes reader = ReadFileBytes(options_.input);
+  if (!reader.ok) return Refuse(options_.input, reader.error);
+  const AreaSearch area = FindBookArea(reader.bytes);
+  if (!area.ok) return Refuse(options_.input, area.error);
+  const std::span<const uint8_t> image(reader.bytes.data() + area.image_offset, kImageSize);
+  const std::string fault = WriteFileAtomically(options_.output, image, kImageMode);
+  if (!fault.empty()) return Refuse(options_.output, fault);
+  return 0;
+}
+
+int Command::IntoReader(const BookImage& image) {
+  if (HoldsBookAreaMarker(image.Bytes())) {
+    return Refuse(options_.input, "the book holds the reader's book area marker, so the bound reader "
+                                  "could not be bound again");
+  }
+  const std::string reader_path = options_.reader.empty() ? DefaultReader(environment_) : options_.reader;
+  if (reader_path.empty()) {
+    err_ << "quire-bind: no reader to copy: no quire beside quire-bind or on PATH (name one with --reader)\n";
+    return 1;
+  }
+  if (IsSameFile(options_.output, reader_path)) {
+    return Refuse(options_.output, "would overwrite the reader it copies from");
+  }
+  const FileBytes reader = ReadFileBytes(reader_path);
+  if (!reader.ok) return Refuse(reader_path, reader.error);
+  const AreaSearch area = FindBookArea(reader.bytes);
+  if (!area.ok) return Refuse(reader_path, area.error);
+  const std::vector<uint8_t> bound = WithImage(reader.bytes, area.image_offset, image.Bytes());
+  const std::string fault = WriteFileAtomically(options_.output, bound, kReaderMode);
+  if (!fault.empty()) return Refuse(options_.output, fault);
+  return 0;
+}
+
+int Command::Refuse(const std::string& file, const std::string& reason) {
+  err_ << file << ": " << reason << "\n";
+  return 1;
+}
+
+}  // namespace
+
+std::string DefaultReader(const BindEnvironment& environment) {
+  if (!environment.self_executable.empty()) {
+    const std::string beside = DirectoryOf(environment.self_executable) + "/quire";
+    if (IsExecutableFile(beside)) return beside;
+  }
+  std::string_view rest = environment.path_variable;
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string directory(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    const std::string candidate = (directory.empty() ? "." : directory) + "/quire";
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return "";
+}
+
+int RunBindCommand(const std::vector<std::string>& args, const BindEnvironment& environment,
+                   std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kHelp;
+    return 2;
+  }
+  std::string error;
+  const std::optional<Options> options = OptionParser(args).Parse(error);
+  if (!options) {
+    err << "quire-bind: " << error << " (see quire-bind --help)\n";
+    return 2;
+  }
+  if (options->help) {
+    out << kHelp;
+    return 0;
+  }
+  return Command(environment, err).Run(*options);
+}
+
+}  // namespace quire

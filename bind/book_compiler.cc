@@ -1,0 +1,95 @@
+#include "bind/book_compiler.h"
+
+#include <string>
+#include <vector>
+
+#include "bind/line_packer.h"
+#include "book/image_builder.h"
+#include "book/image_check.h"
+
+namespace quire {
+namespace {
+
+std::vector<std::string> StoredLines(const BookSource& book) {
+  std::vector<std::string> stored;
+  stored.reserve(book.lines.size());
+  if (!book.settings.packed) {
+    for (const SourceLine& line : book.lines) stored.push_back(line.bytes);
+    return stored;
+  }
+  const LinePacker packer;
+  for (const SourceLine& line : book.lines) stored.push_back(packer.Pack(line.bytes));
+  return stored;
+}
+
+// Lays the lines into the chunks the way the builder does (in order; a line that does not fit
+// in what is left of a chunk starts the next one) to name the first line that does not fit.
+bool CheckFit(const BookSource& book, const std::vector<std::string>& stored, Diagnostic& error) {
+  int chunk = 1;
+  size_t used = 0;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const size_t need = stored[i].size() + 1;  // with its carriage return
+    if (need > kChunkSize) {
+      error = {book.lines[i].source_line, 0,
+               "line is too long: " + std::to_string(stored[i].size()) + " bytes stored (at most " +
+                   std::to_string(kChunkSize - 1) + ")"};
+      return false;
+    }
+    if (used + need > kChunkSize) {
+      ++chunk;
+      used = 0;
+    }
+    if (chunk > kChunkCount) {
+      error = {book.lines[i].source_line, 0,
+               "the book's text is too large: it does not fit into " + std::to_string(kChunkCount) +
+                   " chunks of " + std::to_string(kChunkSize) + " bytes from this line on"};
+      return false;
+    }
+    used += need;
+  }
+  return true;
+}
+
+ImageBuilder MakeBuilder(const BookSource& book, const std::vector<std::string>& stored) {
+  const BookSettings& s = book.settings;
+  ImageBuilder builder;
+  builder.SetTitle(s.title);
+  for (const std::string& heading : s.headings) builder.AddHeading(heading);
+  for (const std::string& info : s.info_lines) builder.AddInfoLine(info);
+  builder.SetMenuStyle(s.menu_style);
+  builder.SetSchemeNumber(s.scheme);
+  builder.SetMarginWidth(s.margin);
+  builder.SetOutputOptions(s.output_options);
+  builder.SetPackedTextFlag(s.packed ? 1 : 0);
+  size_t next_section = 0;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    while (next_section < book.sections.size() && book.sections[next_section].first_line == i) {
+      builder.StartSection(book.sections[next_section++].title);
+    }
+    builder.AddLine(stored[i]);
+  }
+  return builder;
+}
+
+}  // namespace
+
+CompileResult CompileBook(const BookSource& book) {
+  CompileResult result;
+  const std::vector<std::string> stored = StoredLines(book);
+  if (!CheckFit(book, stored, result.error)) return result;
+  ImageBuilder::Result built = MakeBuilder(book, stored).Build();
+  if (!built.ok) {
+    result.error = {0, 0, built.error};
+    return result;
+  }
+  const std::string fault = CheckImage(built.image);
+  if (!fault.empty()) {
+    result.error = {0, 0, "the built image is not sound: " + fault};
+    return result;
+  }
+  result.ok = true;
+  result.image = std::move(built.image);
+  return result;
+}
+
+}  // namespace quire

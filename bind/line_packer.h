@@ -1,0 +1,32 @@
+// Packing the lines of a packed book: runs of characters that the PhraseTable holds become its
+// one-byte codes. What the reader must still be able to tell is left alone: the kind of a line, the
+// screen-only mark "-C-" and a program marker "[X...]" at its start, and every line in which a byte
+// 127..254 is a character of its own, which is stored unpacked behind the PackedLineMark 01h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quire {
+
+class LinePacker {
+ public:
+  LinePacker();
+
+  // The stored form of one line (without its carriage return) in a book whose PackedTextFlag is
+  // set. At each place the longest phrase that matches is taken.
+  std::string Pack(std::string_view line) const;
+
+ private:
+  std::string PackText(std::string_view text) const;
+  // The code of the longest phrase that `text` starts with, or 0 for none.
+  uint8_t LongestPhrase(std::string_view text) const;
+
+  // The phrase codes by the first character of their phrase, longest phrase first.
+  std::array<std::vector<uint8_t>, 256> codes_by_first_char_;
+};
+
+}  // namespace quire
