@@ -175,7 +175,7 @@ void Renderer::ShowPosition() {
   const int line_count = std::max<int>(book_.LineCount(), 1);
   const int last = std::min(view_.TopLine + view_.ScreenRows - 3, line_count);
   const int percent = RoundHalfUp(static_cast<double>(last) / line_count * 100.0);
-  char indicator[16];
+  char indicator[32];
   std::snprintf(indicator, sizeof indicator, "%5d%4d%%", last, percent);
   screen_.PutString(4, view_.ScreenRows, view_.BarAttr, indicator);
 
