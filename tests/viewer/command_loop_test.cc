@@ -62,8 +62,8 @@ class Viewer {
   }
 
   bool Key(uint8_t code, bool extended = true) { return loop_.Execute(code, extended); }
-  const Frame& frame() const { return console_.screen().frame(); }
-  std::string Row(int y) const { return RowText(frame(), y, 1, 10); }
+  const Frame& frame() { return console_.screen().frame(); }
+  std::string Row(int y) { return RowText(frame(), y, 1, 10); }
   static std::string LineStart(int line) { return ("Line " + std::to_string(line) + " aaaaaaaaaa").substr(0, 10); }
 
   MemoryTerminal terminal_;
