@@ -445,7 +445,7 @@ void KeyDecoder::Emit(const KeyEvent& event, std::vector<BiosKey>& keys) const {
 }
 
 // Skips the rest of an over-long control sequence from `pos`: its parameter bytes and its final
-// byte. A byte that cannot stand in a sequence ends the skipping and is read again as input.
+// byte. Garbage ends it as it ends any sequence: dropped with it, unless it is an Esc.
 size_t KeyDecoder::SkipOverlong(size_t pos) {
   while (pos < held_.size()) {
     const uint8_t b = static_cast<uint8_t>(held_[pos]);
@@ -454,7 +454,7 @@ size_t KeyDecoder::SkipOverlong(size_t pos) {
       continue;
     }
     skipping_ = false;
-    return b >= 0x40 && b <= 0x7E ? pos + 1 : pos;
+    return b == kEscByte ? pos : pos + 1;
   }
   return pos;
 }
