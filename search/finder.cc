@@ -1,0 +1,191 @@
+#include "search/finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "console/strings.h"
+#include "search/prompt_line.h"
+#include "search/row_columns.h"
+
+namespace quire {
+namespace {
+
+constexpr uint8_t kEnterKey = 0x0D;
+constexpr uint8_t kEscKey = 0x1B;
+
+constexpr std::string_view kFindPrompt = "Text to find: ";
+constexpr std::string_view kRangeQuestion = " <G>lobal or <L>ocal search? ";
+constexpr std::string_view kSearching = " Searching (    ) ";
+constexpr int kPercentColumn = 13;  // the four places between the brackets of kSearching
+
+// The hit line goes to this row, with the lines before it above it.
+constexpr int kHitRow = 12;
+
+std::string_view FailureMessage(bool repeat, bool global) {
+  if (repeat) return global ? "- Repeat (global) search unsuccessful -" : "- Repeat (local) search unsuccessful -";
+  return global ? "- Global search unsuccessful -" : "- Local search unsuccessful -";
+}
+
+// Rounds to the nearest whole number, halves upward.
+int RoundHalfUp(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+
+}  // namespace
+
+void Finder::FindText() {
+  if (dialogue_.RepeatSearch) {
+    Repeat();
+  } else {
+    PromptedFind();
+  }
+}
+
+void Finder::PromptedFind() {
+  dialogue_.ExitKey = 0;
+  search_text_ = PromptLine(console_, renderer_, view_, dialogue_, kFindPrompt, search_text_);
+  dialogue_.EnterRepeats = dialogue_.ExitKey != kEscKey;
+  if (!dialogue_.EnterRepeats) {
+    renderer_.DrawStatusBars();
+    return;
+  }
+  search_pattern_ = UpperText(search_text_);
+  AskRange();
+  SetRange();  // also after Esc, so that a repeat scans the range just chosen
+  if (dialogue_.ExitKey == kEscKey) {
+    Finish();
+    return;
+  }
+  Scan(dialogue_.RangeFirst, false);
+}
+
+// A repeat scans the kept range from the line after the last hit. That line may lie before the
+// range (a hit in another section, or a range set since by an output command); the scan then
+// starts at the range's first line, so that it never finds anything outside the range.
+void Finder::Repeat() {
+  dialogue_.ExitKey = 0;
+  Scan(std::max<int>(resume_line_, dialogue_.RangeFirst), true);
+}
+
+void Finder::AskRange() {
+  Screen& screen = console_.screen();
+  Keyboard& keyboard = console_.keyboard();
+  const int row = view_.ScreenRows;
+  screen.SetTextAttr(view_.PromptAttr);
+  screen.MoveCursor(1, row);
+  renderer_.WriteAtCursor(kRangeQuestion);
+  renderer_.WriteAtCursor(global_search_ ? "G " : "L ");
+  screen.MoveCursor(screen.CursorColumn() - 2, row);  // on the default letter
+  screen.CursorNormal();
+  while (true) {
+    const uint8_t key = UpperKey(keyboard.KeyRead());
+    if (keyboard.ExtendedKey()) continue;
+    if (key == kEnterKey) break;
+    if (key == kEscKey) {
+      dialogue_.ExitKey = kEscKey;
+      break;
+    }
+    if (key == 'G' || key == 'L') {
+      global_search_ = key == 'G';
+      break;
+    }
+  }
+  screen.CursorHidden();
+  renderer_.UseTextAttr();
+  renderer_.DrawStatusBars();
+}
+
+void Finder::SetRange() {
+  if (global_search_) {
+    dialogue_.RangeFirst = 1;
+    dialogue_.RangeLast = book_.LineCount();
+  } else {
+    dialogue_.RangeFirst = book_.SectionStartOf(view_.TopLine);
+    dialogue_.RangeLast = book_.SectionEndOf(view_.TopLine);
+  }
+}
+
+// The lines are decoded and searched in runs that end before each multiple of kProgressStep, so
+// that the progress step and the Esc test come exactly where a line-by-line scan has them.
+void Finder::Scan(int start, bool repeat) {
+  console_.screen().PutString(1, view_.ScreenRows, view_.PromptAttr, kSearching);
+  throttle_.Restart();
+  const int last = dialogue_.RangeLast;
+  for (int line = start; line <= last;) {
+    if (line % kProgressStep == 0 && !(repeat && line == start)) {
+      if (StopRequested()) {
+        renderer_.DrawStatusBars();
+        renderer_.DrawPage();
+        return;
+      }
+      ShowPercent(line);
+      if (throttle_.Due()) console_.Present();
+    }
+    const int run_last = std::min(last, (line / kProgressStep + 1) * kProgressStep - 1);
+    folded_.Build(static_cast<uint16_t>(line), static_cast<uint16_t>(run_last));
+    const int at = PosOf(search_pattern_, folded_.Text());
+    if (at > 0) {
+      const FoldedLines::Place hit = folded_.PlaceOf(static_cast<size_t>(at - 1));
+      folded_.RestoreDecoderAfter(hit.line);
+      ShowHit(hit);
+      Finish();
+      return;
+    }
+    line = run_last + 1;
+  }
+  ReportFailure();
+  Finish();
+}
+
+bool Finder::StopRequested() {
+  Keyboard& keyboard = console_.keyboard();
+  if (!keyboard.KeyPressed()) return false;
+  const uint8_t key = keyboard.KeyRead();
+  return key == kEscKey && !keyboard.ExtendedKey();
+}
+
+void Finder::ShowPercent(int line) {
+  const int first = dialogue_.RangeFirst;
+  const double share = static_cast<double>(line - first) / (dialogue_.RangeLast - first + 1);
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d%%", RoundHalfUp(share * 100.0));
+  console_.screen().PutString(kPercentColumn, view_.ScreenRows, view_.PromptAttr, text);
+}
+
+void Finder::ShowHit(const FoldedLines::Place& hit) {
+  resume_line_ = static_cast<uint16_t>(hit.line + 1);
+  int row = hit.line + 1;  // one of the first ten lines stays on the first page, in its own row
+  if (hit.line >= kHitRow - 1) {
+    view_.TopLine = static_cast<uint16_t>(hit.line - (kHitRow - 2));
+    row = kHitRow;
+  } else {
+    view_.TopLine = 1;
+  }
+  renderer_.DrawPage();
+  if (row <= view_.ScreenRows - 1) RepaintHit(hit, row);
+}
+
+// The characters of the hit keep their text and take FoundAttr; only the cells of the hit's row
+// that show its characters are touched.
+void Finder::RepaintHit(const FoldedLines::Place& hit, int row) {
+  Screen& screen = console_.screen();
+  const RowColumns columns(decoder_, hit.line, view_.ColumnOffset, view_.TextAttr);
+  for (int k = 0; k < static_cast<int>(search_text_.size()); ++k) {
+    const int col = columns.ColumnOf(hit.position + k);
+    if (col == 0) continue;
+    screen.PutString(col, row, view_.FoundAttr, std::string(1, static_cast<char>(screen.CharAt(col, row))));
+  }
+}
+
+void Finder::ReportFailure() {
+  renderer_.ClearBottomRow();
+  console_.screen().PutCentred(1, kScreenColumns, view_.ScreenRows, 14, 0,
+                               FailureMessage(dialogue_.RepeatSearch, global_search_));
+  console_.Delay(kFailureMessageMs);
+}
+
+void Finder::Finish() {
+  decoder_.ClearLineKind();
+  renderer_.DrawStatusBars();
+}
+
+}  // namespace quire

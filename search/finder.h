@@ -1,0 +1,74 @@
+// Find and repeat: a text looked for, without regard to the case of a to z, line by line through
+// the whole book or the section that holds TopLine; the first line holding it is shown with the
+// found characters repainted. The repeat goes on from the line after the last hit without asking.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "book/book.h"
+#include "book/line_decoder.h"
+#include "console/console.h"
+#include "search/folded_lines.h"
+#include "search/present_throttle.h"
+#include "viewer/renderer.h"
+#include "viewer/view_state.h"
+
+namespace quire {
+
+// Lines between two progress steps, which are also the only places a scan looks for Esc.
+inline constexpr int kProgressStep = 80;
+// How long a failed find shows its message.
+inline constexpr int kFailureMessageMs = 1500;
+
+class Finder {
+ public:
+  Finder(Console& console, Book& book, LineDecoder& decoder, Renderer& renderer, ViewState& view,
+         DialogueState& dialogue)
+      : console_(console),
+        book_(book),
+        decoder_(decoder),
+        renderer_(renderer),
+        view_(view),
+        dialogue_(dialogue),
+        folded_(decoder) {}
+
+  // The prompted find when dialogue.RepeatSearch is false, the repeat when it is true.
+  void FindText();
+
+  const std::string& SearchText() const { return search_text_; }
+  const std::string& SearchPattern() const { return search_pattern_; }
+  bool GlobalSearch() const { return global_search_; }
+  uint16_t ResumeLine() const { return resume_line_; }
+
+ private:
+  void PromptedFind();
+  void Repeat();
+  void AskRange();
+  void SetRange();
+  void Scan(int start, bool repeat);
+  // Whether a key is waiting and is a plain Esc; any other key is thrown away.
+  bool StopRequested();
+  void ShowPercent(int line);
+  void ShowHit(const FoldedLines::Place& hit);
+  void RepaintHit(const FoldedLines::Place& hit, int row);
+  void ReportFailure();
+  void Finish();
+
+  Console& console_;
+  Book& book_;
+  LineDecoder& decoder_;
+  Renderer& renderer_;
+  ViewState& view_;
+  DialogueState& dialogue_;
+  FoldedLines folded_;
+  PresentThrottle throttle_;
+
+  std::string search_text_;     // as typed; the starting text of the next prompt
+  std::string search_pattern_;  // upper-cased, a to z only
+  bool global_search_ = true;   // the last answer to the global-or-local question
+  uint16_t resume_line_ = 1;    // the line after the last hit
+};
+
+}  // namespace quire
