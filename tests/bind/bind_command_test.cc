@@ -1,0 +1,325 @@
+#include "bind/bind_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bind/book_compiler.h"
+#include "bind/source_parser.h"
+#include "book/book_area.h"
+#include "book/book_image.h"
+#include "book/image_builder.h"
+
+namespace quire {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+const std::string kSource =
+    "@title Small Book\n"
+    "@packed yes\n"
+    "@section One\n"
+    "The first line of the book.\n"
+    "@section Two\n"
+    "The {b}second{/b} line.\n";
+
+Bytes Marker() { return Bytes(kBookAreaMarker.begin(), kBookAreaMarker.end()); }
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes SmallImage(const std::string& line) {
+  ImageBuilder builder;
+  builder.SetTitle("Image");
+  builder.AddLine(line);
+  ImageBuilder::Result built = builder.Build();
+  EXPECT_TRUE(built.ok) << built.error;
+  const auto bytes = built.image.Bytes();
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+class BindCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quire-bind-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    // A stand-in for the reader: some code, the book area with an empty image, more code.
+    reader_bytes_ = Concat({Text("\x7F" "ELF code before"), Marker(), Bytes(kImageSize, 0), Text("code after")});
+    reader_ = Write("reader", reader_bytes_);
+    ::chmod(reader_.c_str(), 0644);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string Write(const std::string& name, const Bytes& bytes) const {
+    const std::string path = Path(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  static Bytes Read(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  int Run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunBindCommand(args, environment_, out, err);
+    out_ = out.str();
+    err_ = err.str();
+    return status;
+  }
+
+  // The files in the test directory, so that a failed run can be seen to leave nothing behind.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The image a reader file holds, found by its marker.
+  static Bytes ImageIn(const Bytes& reader) {
+    const auto at = std::search(reader.begin(), reader.end(), kBookAreaMarker.begin(), kBookAreaMarker.end());
+    if (at == reader.end()) return {};
+    const auto image = at + kBookAreaMarkerSize;
+    return Bytes(image, image + static_cast<std::ptrdiff_t>(kImageSize));
+  }
+
+  std::string dir_;
+  std::string reader_;
+  Bytes reader_bytes_;
+  BindEnvironment environment_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(BindCommandTest, BindsASourceIntoACopyOfTheReader) {
+  const std::string source = Write("book.quire", Text(kSource));
+  const std::string output = Path("book");
+  ASSERT_EQ(Run({source, "--reader", reader_, "-o", output}), 0) << err_;
+  EXPECT_EQ(err_, "");
+
+  const ParseResult parsed = ParseBookSource(kSource);
+  const CompileResult compiled = CompileBook(parsed.book);
+  ASSERT_TRUE(compiled.ok);
+  const auto image = compiled.image.Bytes();
+  const Bytes expected = Concat({Text("\x7F" "ELF code before"), Marker(), Bytes(image.begin(), image.end()),
+                                 Text("code after")});
+  EXPECT_EQ(Read(output), expected);
+
+  struct stat st {};
+  ASSERT_EQ(::stat(output.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  // The template keeps its bytes and its mode.
+  EXPECT_EQ(Read(reader_), reader_bytes_);
+  ASSERT_EQ(::stat(reader_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"book", "book.quire", "reader"}));
+}
+
+TEST_F(BindCommandTest, ExtractGivesBackTheBoundImage) {
+  const Bytes image = SmallImage("An image bound as it is.");
+  const std::string image_file = Write("book.img", image);
+  ASSERT_EQ(Run({"--image", image_file, "--reader", reader_, "-o", Path("bound")}), 0) << err_;
+  ASSERT_EQ(Run({"--extract", Path("bound"), "-o", Path("back.img")}), 0) << err_;
+  EXPECT_EQ(Read(Path("back.img")), image);
+  // Binding the extracted image again gives the same reader.
+  ASSERT_EQ(Run({"--image=" + Path("back.img"), "--reader=" + reader_, "--output=" + Path("again")}), 0) << err_;
+  EXPECT_EQ(Read(Path("again")), Read(Path("bound")));
+}
+
+TEST_F(BindCommandTest, ReplacesAnExistingOutputWhole) {
+  const std::string output = Write("book", Text("an older book"));
+  ASSERT_EQ(Run({"--image", Write("book.img", SmallImage("new")), "--reader", reader_, "-o", output}), 0) << err_;
+  EXPECT_EQ(ImageIn(Read(output)), SmallImage("new"));
+}
+
+TEST_F(BindCommandTest, ABoundReaderCanBeBoundAgain) {
+  ASSERT_EQ(Run({"--image", Write("one.img", SmallImage("one")), "--reader", reader_, "-o", Path("one")}), 0);
+  ASSERT_EQ(Run({"--image", Write("two.img", SmallImage("two")), "--reader", Path("one"), "-o", Path("two")}), 0)
+      << err_;
+  EXPECT_EQ(ImageIn(Read(Path("two"))), SmallImage("two"));
+}
+
+struct Refusal {
+  const char* name;
+  // Files to make in the test directory before the run ("@reader" stands for the fake reader's
+  // bytes, "@image" for a sound image).
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> args;  // "%" stands for the test directory
+  std::string error;              // "%" likewise
+};
+
+void PrintTo(const Refusal& k, std::ostream* os) { *os << ::testing::PrintToString(std::string(k.name)); }
+
+Bytes Content(const std::string& spec, const Bytes& reader) {
+  if (spec == "@reader") return reader;
+  if (spec == "@image") return SmallImage("sound");
+  if (spec == "@twice") return Concat({Marker(), Bytes(kImageSize, 0), Marker(), Bytes(kImageSize, 0)});
+  if (spec == "@short") return Concat({Marker(), Bytes(100, 0)});
+  if (spec == "@zeros") return Bytes(kImageSize, 0);
+  if (spec == "@marked") {
+    Bytes image = SmallImage("x");
+    std::copy(kBookAreaMarker.begin(), kBookAreaMarker.end(), image.begin() + kHeaderSize + 100);
+    return image;
+  }
+  return Text(spec);
+}
+
+std::string Expand(std::string s, const std::string& dir) {
+  for (size_t at = s.find('%'); at != std::string::npos; at = s.find('%', at + dir.size())) s.replace(at, 1, dir);
+  return s;
+}
+
+class RefusalTest : public BindCommandTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalTest, SaysWhyAndLeavesNoOutput) {
+  const Refusal& r = GetParam();
+  for (const auto& [name, spec] : r.files) Write(name, Content(spec, reader_bytes_));
+  std::vector<std::string> args;
+  for (const std::string& arg : r.args) args.push_back(Expand(arg, dir_));
+  const std::vector<std::string> before = Files();
+
+  EXPECT_EQ(Run(args), 1);
+  EXPECT_EQ(err_, Expand(r.error, dir_) + "\n");
+  EXPECT_EQ(Files(), before);  // no output, no temporary file
+  EXPECT_EQ(Read(reader_), reader_bytes_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalTest,
+    ::testing::Values(
+        Refusal{"MissingSource", {}, {"%/none.quire", "--reader", "%/reader", "-o", "%/out"},
+                "%/none.quire: cannot read: No such file or directory"},
+        Refusal{"SourceIsADirectory", {}, {"%", "--reader", "%/reader", "-o", "%/out"}, "%: cannot read: it is a directory"},
+        Refusal{"MalformedSource", {{"b.quire", "@title T\nsome {q} text\n"}},
+                {"%/b.quire", "--reader", "%/reader", "-o", "%/out"}, "%/b.quire:2:6: unknown markup {q}"},
+        Refusal{"ImageOfWrongSize", {{"x.img", "too short"}}, {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/out"},
+                "%/x.img: not a book image: 9 bytes (a book image has exactly 294994)"},
+        Refusal{"ImageBreakingAnInvariant", {{"x.img", "@zeros"}},
+                {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/out"},
+                "%/x.img: not a sound book image: the line count is 0, outside 1 to 16800"},
+        Refusal{"ImageHoldingTheMarker", {{"x.img", "@marked"}},
+                {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/out"},
+                "%/x.img: the book holds the reader's book area marker, so the bound reader could not be bound again"},
+        Refusal{"ReaderWithoutBookArea", {{"x.img", "@image"}, {"other", "just a program"}},
+                {"--image", "%/x.img", "--reader", "%/other", "-o", "%/out"},
+                "%/other: not a Quire reader (it holds no book area)"},
+        Refusal{"ReaderWithTwoMarkers", {{"x.img", "@image"}, {"other", "@twice"}},
+                {"--image", "%/x.img", "--reader", "%/other", "-o", "%/out"},
+                "%/other: not a Quire reader: book area marker found 2 times (a reader holds it once)"},
+        Refusal{"ReaderCutShort", {{"x.img", "@image"}, {"other", "@short"}},
+                {"--image", "%/x.img", "--reader", "%/other", "-o", "%/out"},
+                "%/other: not a Quire reader: its book area is cut short"},
+        Refusal{"MissingReader", {{"x.img", "@image"}}, {"--image", "%/x.img", "--reader", "%/nowhere", "-o", "%/out"},
+                "%/nowhere: cannot read: No such file or directory"},
+        Refusal{"OutputDirectoryMissing", {{"x.img", "@image"}},
+                {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/no/out"},
+                "%/no/out: cannot create a file in %/no: No such file or directory"},
+        Refusal{"OutputOverTheReader", {{"x.img", "@image"}}, {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/reader"},
+                "%/reader: would overwrite the reader it copies from"},
+        Refusal{"OutputOverTheInput", {{"x.img", "@image"}}, {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/x.img"},
+                "%/x.img: would overwrite its own input %/x.img"},
+        Refusal{"ExtractFromNonReader", {{"other", "just a program"}}, {"--extract", "%/other", "-o", "%/out"},
+                "%/other: not a Quire reader (it holds no book area)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BindCommandTest, AFailedBindLeavesAnExistingOutputAlone) {
+  const std::string output = Write("book", Text("the book as it was"));
+  const std::string source = Write("b.quire", Text("bad {q}\n"));
+  EXPECT_EQ(Run({source, "--reader", reader_, "-o", output}), 1);
+  EXPECT_EQ(Read(output), Text("the book as it was"));
+}
+
+TEST_F(BindCommandTest, AnOutputThatIsADirectoryIsRefusedCleanly) {
+  fs::create_directory(Path("out"));
+  const std::string image = Write("x.img", SmallImage("sound"));
+  EXPECT_EQ(Run({"--image", image, "--reader", reader_, "-o", Path("out")}), 1);
+  EXPECT_EQ(err_, Path("out") + ": cannot write: Is a directory\n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"out", "reader", "x.img"}));
+}
+
+TEST_F(BindCommandTest, WarningsDoNotStopTheBinding) {
+  const std::string source = Write("b.quire", Text("[X PROG]no colon\n"));
+  EXPECT_EQ(Run({source, "--reader", reader_, "-o", Path("out")}), 0);
+  EXPECT_EQ(err_, source + ":1:1: warning: program marker has no ':' before the program name: the reader cannot run it\n");
+}
+
+struct Usage {
+  std::vector<std::string> args;
+  std::string error;
+};
+
+void PrintTo(const Usage& k, std::ostream* os) { *os << ::testing::PrintToString(std::string(k.error)); }
+
+class UsageTest : public BindCommandTest, public ::testing::WithParamInterface<Usage> {};
+
+TEST_P(UsageTest, IsAWrongCommandLine) {
+  EXPECT_EQ(Run(GetParam().args), 2);
+  EXPECT_EQ(err_, "quire-bind: " + GetParam().error + " (see quire-bind --help)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageTest,
+    ::testing::Values(Usage{{"book.quire"}, "no output file given (-o OUTPUT)"},
+                      Usage{{"-o", "out"}, "nothing to bind: give a SOURCE, --image IMAGE or --extract READER"},
+                      Usage{{"a.quire", "b.quire", "-o", "out"}, "give only one of SOURCE, --image IMAGE and --extract READER"},
+                      Usage{{"a.quire", "--image", "x.img", "-o", "out"},
+                            "give only one of SOURCE, --image IMAGE and --extract READER"},
+                      Usage{{"a.quire", "-o"}, "-o needs a file name"},
+                      Usage{{"--image"}, "--image needs a file name"},
+                      Usage{{"--extract", "r", "--reader", "q", "-o", "x"}, "--reader has no use with --extract"},
+                      Usage{{"--frobnicate", "a.quire"}, "unknown option --frobnicate"}));
+
+TEST_F(BindCommandTest, HelpGoesToStandardOutput) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(out_.find("quire-bind SOURCE -o OUTPUT"), std::string::npos);
+  EXPECT_EQ(err_, "");
+}
+
+TEST_F(BindCommandTest, ADashStartsNoOptionAfterDoubleDash) {
+  const std::string source = Write("-book.quire", Text(kSource));
+  ASSERT_EQ(Run({"--reader", reader_, "-o", Path("out"), "--", source}), 0) << err_;
+}
+
+TEST_F(BindCommandTest, DefaultReaderIsTheOneBesideTheBinder) {
+  fs::create_directory(Path("bin"));
+  fs::create_directory(Path("path"));
+  const std::string beside = Write("bin/quire", reader_bytes_);
+  const std::string on_path = Write("path/quire", reader_bytes_);
+  ::chmod(beside.c_str(), 0755);
+  ::chmod(on_path.c_str(), 0755);
+
+  BindEnvironment environment{Path("bin/quire-bind"), Path("nowhere") + ":" + Path("path")};
+  EXPECT_EQ(DefaultReader(environment), beside);
+  environment.self_executable = Path("path/elsewhere/quire-bind");
+  EXPECT_EQ(DefaultReader(environment), on_path);
+  ::chmod(on_path.c_str(), 0644);  // not executable: not a reader to copy
+  EXPECT_EQ(DefaultReader(environment), "");
+}
+
+TEST_F(BindCommandTest, WithoutAnyReaderTheBinderSaysSo) {
+  environment_ = {Path("bin/quire-bind"), Path("nowhere")};
+  const std::string image = Write("x.img", SmallImage("sound"));
+  EXPECT_EQ(Run({"--image", image, "-o", Path("out")}), 1);
+  EXPECT_EQ(err_, "quire-bind: no reader to copy: no quire beside quire-bind or on PATH (name one with --reader)\n");
+}
+
+}  // namespace
+}  // namespace quire
