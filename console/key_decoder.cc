@@ -54,7 +54,7 @@ Modifiers ModifiersFrom(int parameter) {
   if (parameter < 1 || parameter > 256) return {false};
   const int bits = parameter - 1;
   if ((bits & 0x30) != 0) return {false};
-  return {true, (bits & 1) != 0, (bits & 4) != 0, (bits & 10) != 0};
+  return {true, (bits & 1) != 0, (bits & 4) != 0, (bits & (2 | 8)) != 0};
 }
 
 std::optional<KeyEvent> WithModifiers(Key key, int parameter) {
@@ -69,7 +69,9 @@ std::optional<KeyEvent> WithModifiers(Key key, int parameter) {
 struct CsiParameters {
   std::vector<int> values;
   bool valid = true;
-  int At(size_t i, int fallback) const { return i < values.size() && values[i] >= 0 ? values[i] : fallback; }
+  int At(size_t i, int fallback) const {
+    return i < values.size() && values[i] >= 0 ? values[i] : fallback;
+  }
 };
 
 CsiParameters ParseParameters(std::string_view text) {
@@ -152,12 +154,14 @@ std::optional<Key> ShiftedFunctionKey(int number) {
 // CSI n ~ with xterm's modifier parameter, or rxvt's CSI n $ (Shift), CSI n ^ (Ctrl) and
 // CSI n @ (Ctrl-Shift).
 std::optional<KeyEvent> NumberedKey(const CsiParameters& p, char final) {
+  if (p.values.size() > (final == '~' ? 2u : 1u)) return std::nullopt;
+  const int modifier = final == '$' ? 2 : final == '^' ? 5 : final == '@' ? 6 : p.At(1, 1);
   const int number = p.At(0, 0);
-  int modifier = final == '$' ? 2 : final == '^' ? 5 : final == '@' ? 6 : p.At(1, 1);
-  std::optional<Key> key = TildeKey(number);
-  if (!key && (key = ShiftedFunctionKey(number))) modifier = modifier == 1 ? 2 : 0;
-  if (!key || p.values.size() > (final == '~' ? 2u : 1u)) return std::nullopt;
-  return WithModifiers(*key, modifier);
+  if (const std::optional<Key> key = TildeKey(number)) return WithModifiers(*key, modifier);
+  // F13 to F20 are shifted keys already; with a further modifier they are no PC key.
+  const std::optional<Key> shifted = ShiftedFunctionKey(number);
+  if (shifted && modifier == 1) return WithModifiers(*shifted, 2);
+  return std::nullopt;
 }
 
 // A whole CSI sequence: `parameters` are the bytes between "Esc [" and the final byte.
@@ -175,11 +179,13 @@ std::optional<KeyEvent> CsiKey(std::string_view parameters, char final) {
   return WithModifiers(*key, p.At(1, 1));
 }
 
+Key FunctionKeyNumber(int n) { return static_cast<Key>(static_cast<int>(Key::kF1) + n); }  // from 0
+
 // The Linux console's function keys: Esc [ [ A to Esc [ [ E.
 KeyParse ParseLinuxFunctionKey(std::string_view bytes) {
   if (bytes.size() < 4) return Incomplete();
   const uint8_t b = Byte(bytes, 3);
-  if (b >= 'A' && b <= 'E') return Found(4, Plain(static_cast<Key>(static_cast<int>(Key::kF1) + (b - 'A'))));
+  if (b >= 'A' && b <= 'E') return Found(4, Plain(FunctionKeyNumber(b - 'A')));
   return InSequence(b) ? Dropped(4) : Garbage(bytes, 3);
 }
 
@@ -278,15 +284,21 @@ KeyParse ParseSingle(std::string_view bytes) {
   return ParseUtf8(bytes);
 }
 
+// The key that follows an Alt prefix of one Esc: the same key with Alt.
+KeyParse WithAltPrefix(KeyParse inner) {
+  if (inner.status == KeyParse::kIncomplete) return inner;
+  ++inner.length;
+  inner.event.alt = true;
+  return inner;
+}
+
 // bytes starts with Esc Esc: Alt before a whole sequence, else a lone Esc.
 KeyParse ParseDoubleEsc(std::string_view bytes) {
   const std::string_view rest = bytes.substr(1);
   if (rest.size() < 2) return Incomplete();
-  if (rest[1] != '[' && rest[1] != 'O') return Found(1, Plain(Key::kEsc));
-  KeyParse inner = rest[1] == '[' ? ParseCsi(rest) : ParseSs3(rest);
-  if (inner.status != KeyParse::kKey) return inner.status == KeyParse::kIncomplete ? inner : KeyParse{inner.status, inner.length + 1, {}};
-  inner.event.alt = true;
-  return Found(inner.length + 1, inner.event);
+  if (rest[1] == '[') return WithAltPrefix(ParseCsi(rest));
+  if (rest[1] == 'O') return WithAltPrefix(ParseSs3(rest));
+  return Found(1, Plain(Key::kEsc));
 }
 
 // bytes starts with Esc.
@@ -295,11 +307,7 @@ KeyParse ParseEscape(std::string_view bytes) {
   if (bytes[1] == '[') return ParseCsi(bytes);
   if (bytes[1] == 'O') return ParseSs3(bytes);
   if (bytes[1] == kEscByte) return ParseDoubleEsc(bytes);
-  KeyParse inner = ParseSingle(bytes.substr(1));
-  if (inner.status == KeyParse::kIncomplete) return inner;
-  if (inner.status != KeyParse::kKey) return Dropped(inner.length + 1);
-  inner.event.alt = true;
-  return Found(inner.length + 1, inner.event);
+  return WithAltPrefix(ParseSingle(bytes.substr(1)));
 }
 
 }  // namespace

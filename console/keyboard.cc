@@ -27,6 +27,13 @@ constexpr int kEscDelayMs = 25;
 // The characters the line editor takes as text: the blank through "}".
 bool Allowed(uint8_t c) { return c >= 0x20 && c <= 0x7D; }
 
+// What of a text a field of `width` cells can hold. A starting text longer than the field is cut
+// to it, so that editing never writes over the cells beside the field; Esc still gives the caller
+// the starting text unchanged.
+std::string FieldText(std::string_view text, int width) {
+  return std::string(text.substr(0, static_cast<size_t>(std::max(width, 0))));
+}
+
 }  // namespace
 
 std::string UpperText(std::string_view text) {
@@ -88,7 +95,9 @@ void Keyboard::ReadAvailable() {
   Queue(decoder_.Feed(buffer, count));
 }
 
-void Keyboard::Queue(const std::vector<BiosKey>& keys) { pending_.insert(pending_.end(), keys.begin(), keys.end()); }
+void Keyboard::Queue(const std::vector<BiosKey>& keys) {
+  pending_.insert(pending_.end(), keys.begin(), keys.end());
+}
 
 // --- The line editor ---------------------------------------------------------------------------
 
@@ -121,12 +130,36 @@ struct Keyboard::Field {
 };
 
 std::string Keyboard::EditLine(int column, int row, int width, std::string_view initial, uint8_t& key) {
+  Field field = OpenField(column, row, width, initial);
+  bool first = true;
+  for (;;) {
+    key = KeyRead();
+    const bool extended = extended_key_;
+    if (first && !extended && Allowed(key)) StartOver(field);
+    first = false;
+    if (extended) {
+      if (key == kUpKey || key == kDownKey) return field.text;
+      EditingKey(field, key);
+    } else if (key == kEnterKey) {
+      return field.text;
+    } else if (key == kEscKey) {
+      field.text = FieldText(initial, field.width);
+      WriteFieldAt(field);
+      return std::string(initial);
+    } else if (key == kBackspaceKey) {
+      Backspace(field);
+    } else if (Allowed(key)) {
+      TypeChar(field, key);
+    }
+  }
+}
+
+// Writes the starting text at the field's place and shows the normal underline cursor after it.
+Keyboard::Field Keyboard::OpenField(int column, int row, int width, std::string_view initial) {
   Field field;
   field.width = std::max(width, 0);
   field.row = row;
-  // A starting text longer than the field is cut to it, so the field never spills over the
-  // cells beside it. Esc still gives the caller the starting text unchanged.
-  field.text = std::string(initial.substr(0, static_cast<size_t>(field.width)));
+  field.text = FieldText(initial, field.width);
   screen_.MoveCursor(column, row);
   field.start_x = screen_.CursorColumn();
   screen_.WriteText(field.text);
@@ -136,33 +169,7 @@ std::string Keyboard::EditLine(int column, int row, int width, std::string_view 
     screen_.SetCursorShape(6, 7);
   }
   field.pos = field.Length() + 1;
-  bool first = true;
-  while (true) {
-    const uint8_t k = KeyRead();
-    const bool extended = extended_key_;
-    if (first && !extended && Allowed(k)) StartOver(field);
-    first = false;
-    if (extended) {
-      if (k == kUpKey || k == kDownKey) {
-        key = k;
-        return field.text;
-      }
-      EditingKey(field, k);
-      continue;
-    }
-    if (k == kEnterKey) {
-      key = k;
-      return field.text;
-    }
-    if (k == kEscKey) {
-      field.text = std::string(initial.substr(0, static_cast<size_t>(field.width)));
-      WriteFieldAt(field);
-      key = k;
-      return std::string(initial);
-    }
-    if (Allowed(k)) TypeChar(field, k);
-    if (k == kBackspaceKey) Backspace(field);
-  }
+  return field;
 }
 
 // Type-over: a character as the first key replaces the starting text.
@@ -248,11 +255,13 @@ void Keyboard::WriteFieldAt(const Field& field) {
 }
 
 void Keyboard::WriteField(std::string_view text, int width) {
-  const std::string_view shown = text.substr(0, static_cast<size_t>(std::max(width, 0)));
+  const std::string shown = FieldText(text, width);
   screen_.WriteText(shown);
   screen_.WriteText(RepeatChar(' ', width - static_cast<int>(shown.size())));
 }
 
-void Keyboard::PlaceCursor(const Field& field) { screen_.MoveCursor(field.start_x + field.pos - 1, field.row); }
+void Keyboard::PlaceCursor(const Field& field) {
+  screen_.MoveCursor(field.start_x + field.pos - 1, field.row);
+}
 
 }  // namespace quire

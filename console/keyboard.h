@@ -57,6 +57,7 @@ class Keyboard {
   void Present();
 
   // The editing steps of EditLine.
+  Field OpenField(int column, int row, int width, std::string_view initial);
   void StartOver(Field& field);
   void TypeChar(Field& field, uint8_t c);
   void Backspace(Field& field);
