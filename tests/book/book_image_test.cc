@@ -29,19 +29,22 @@ TEST_P(CountClampTest, ClampsToTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CountClampTest,
-    ::testing::Values(
-        ClampCase{"Headings", header::kHeadingCount, 255, [](const BookImage& i) { return i.HeadingCount(); }, 3},
-        ClampCase{"HeadingsInRange", header::kHeadingCount, 2, [](const BookImage& i) { return i.HeadingCount(); },
-                  2},
-        ClampCase{"Menu", header::kMenuCount, 57, [](const BookImage& i) { return i.MenuCount(); }, 56},
-        ClampCase{"Sections", header::kSectionCount, 255, [](const BookImage& i) { return i.SectionCount(); }, 140},
-        ClampCase{"SectionsInRange", header::kSectionCount, 140,
-                  [](const BookImage& i) { return i.SectionCount(); }, 140},
-        ClampCase{"InfoLines", header::kInfoLineCount, 11, [](const BookImage& i) { return i.InfoLineCount(); },
-                  10},
-        ClampCase{"Margin", header::kMarginWidth, 81, [](const BookImage& i) { return int{i.MarginWidth()}; }, 80},
-        ClampCase{"MarginInRange", header::kMarginWidth, 80,
-                  [](const BookImage& i) { return int{i.MarginWidth()}; }, 80}),
+    ::testing::Values(ClampCase{"Headings", header::kHeadingCount, 255,
+                                [](const BookImage& i) { return i.HeadingCount(); }, 3},
+                      ClampCase{"HeadingsInRange", header::kHeadingCount, 2,
+                                [](const BookImage& i) { return i.HeadingCount(); }, 2},
+                      ClampCase{"Menu", header::kMenuCount, 57,
+                                [](const BookImage& i) { return i.MenuCount(); }, 56},
+                      ClampCase{"Sections", header::kSectionCount, 255,
+                                [](const BookImage& i) { return i.SectionCount(); }, 140},
+                      ClampCase{"SectionsInRange", header::kSectionCount, 140,
+                                [](const BookImage& i) { return i.SectionCount(); }, 140},
+                      ClampCase{"InfoLines", header::kInfoLineCount, 11,
+                                [](const BookImage& i) { return i.InfoLineCount(); }, 10},
+                      ClampCase{"Margin", header::kMarginWidth, 81,
+                                [](const BookImage& i) { return int{i.MarginWidth()}; }, 80},
+                      ClampCase{"MarginInRange", header::kMarginWidth, 80,
+                                [](const BookImage& i) { return int{i.MarginWidth()}; }, 80}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LineCountCase {
@@ -58,8 +61,9 @@ TEST_P(LineCountClampTest, ClampsIntoOneTo16800) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineCountClampTest,
-                         ::testing::Values(LineCountCase{0, 1}, LineCountCase{1, 1}, LineCountCase{16800, 16800},
-                                           LineCountCase{16801, 16800}, LineCountCase{0xFFFF, 16800}));
+                         ::testing::Values(LineCountCase{0, 1}, LineCountCase{1, 1},
+                                           LineCountCase{16800, 16800}, LineCountCase{16801, 16800},
+                                           LineCountCase{0xFFFF, 16800}));
 
 TEST(BookImageTest, StringLengthIsClampedToItsCapacity) {
   BookImage image;

@@ -35,16 +35,16 @@ TEST_P(LocateLineTest, PicksTheChunkByTheLimits) {
   EXPECT_EQ(book.CurrentChunk(), c.chunk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LocateLineTest,
-                         ::testing::Values(LocateCase{{100, 200, 300}, 1, 1}, LocateCase{{100, 200, 300}, 100, 1},
-                                           LocateCase{{100, 200, 300}, 101, 2}, LocateCase{{100, 200, 300}, 200, 2},
-                                           LocateCase{{100, 200, 300}, 201, 3}, LocateCase{{100, 200, 300}, 300, 3},
-                                           LocateCase{{100, 200, 300}, 301, 4}, LocateCase{{100, 200, 300}, 350, 4},
-                                           // Equal limits leave a chunk empty.
-                                           LocateCase{{100, 100, 300}, 101, 3},
-                                           // Limits above 32767 compare unsigned.
-                                           LocateCase{{40000, 50000, 60000}, 16800, 1},
-                                           LocateCase{{10, 0x8000, 0xFFFF}, 11, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocateLineTest,
+    ::testing::Values(LocateCase{{100, 200, 300}, 1, 1}, LocateCase{{100, 200, 300}, 100, 1},
+                      LocateCase{{100, 200, 300}, 101, 2}, LocateCase{{100, 200, 300}, 200, 2},
+                      LocateCase{{100, 200, 300}, 201, 3}, LocateCase{{100, 200, 300}, 300, 3},
+                      LocateCase{{100, 200, 300}, 301, 4}, LocateCase{{100, 200, 300}, 350, 4},
+                      // Equal limits leave a chunk empty.
+                      LocateCase{{100, 100, 300}, 101, 3},
+                      // Limits above 32767 compare unsigned.
+                      LocateCase{{40000, 50000, 60000}, 16800, 1}, LocateCase{{10, 0x8000, 0xFFFF}, 11, 2}));
 
 // Lines laid out by the builder are found where it put them, across chunks.
 TEST(BookTest, LocatesBuiltLinesAcrossChunks) {
@@ -93,15 +93,17 @@ TEST_P(SectionLookupTest, GivesTheSectionRange) {
 
 const std::vector<uint16_t> kThree = {5, 40, 120};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SectionLookupTest,
-    ::testing::Values(SectionCase{kThree, 1, 5, 39}, SectionCase{kThree, 4, 5, 39}, SectionCase{kThree, 5, 5, 39},
-                      SectionCase{kThree, 39, 5, 39}, SectionCase{kThree, 40, 40, 119},
-                      SectionCase{kThree, 119, 40, 119}, SectionCase{kThree, 120, 120, 350},
-                      SectionCase{kThree, 350, 120, 350}, SectionCase{{10}, 3, 10, 350},
-                      SectionCase{{10}, 10, 10, 350}, SectionCase{{10}, 350, 10, 350}, SectionCase{{}, 1, 1, 350},
-                      SectionCase{{}, 200, 1, 350}, SectionCase{{}, 350, 1, 350}, SectionCase{{1, 2}, 1, 1, 1},
-                      SectionCase{{1, 2}, 2, 2, 350}));
+INSTANTIATE_TEST_SUITE_P(Cases, SectionLookupTest,
+                         ::testing::Values(SectionCase{kThree, 1, 5, 39}, SectionCase{kThree, 4, 5, 39},
+                                           SectionCase{kThree, 5, 5, 39}, SectionCase{kThree, 39, 5, 39},
+                                           SectionCase{kThree, 40, 40, 119},
+                                           SectionCase{kThree, 119, 40, 119},
+                                           SectionCase{kThree, 120, 120, 350},
+                                           SectionCase{kThree, 350, 120, 350}, SectionCase{{10}, 3, 10, 350},
+                                           SectionCase{{10}, 10, 10, 350}, SectionCase{{10}, 350, 10, 350},
+                                           SectionCase{{}, 1, 1, 350}, SectionCase{{}, 200, 1, 350},
+                                           SectionCase{{}, 350, 1, 350}, SectionCase{{1, 2}, 1, 1, 1},
+                                           SectionCase{{1, 2}, 2, 2, 350}));
 
 // With no sections the lookups must not read the table at all: here it holds nonsense.
 TEST(BookTest, NoSectionsIgnoresTheTable) {

@@ -70,7 +70,8 @@ TEST(ImageBuilderTest, FillsUnusedHeaderRoom) {
   for (size_t offset = 2462; offset < 2470; ++offset) EXPECT_EQ(image.Byte(offset), kFiller) << offset;
   EXPECT_EQ(image.Byte(header::kBookTitle + 3), kFiller) << "string room after its length";
   EXPECT_EQ(image.Byte(header::kHeadingLines + 2), kFiller);
-  EXPECT_EQ(image.Byte(header::kHeadingLines + 41), kFiller) << "a heading past the count, length byte included";
+  EXPECT_EQ(image.Byte(header::kHeadingLines + 41), kFiller)
+      << "a heading past the count, length byte included";
   EXPECT_EQ(image.Byte(header::kMenuTitles + 41 * 55), kFiller);
   EXPECT_EQ(image.Word(header::kLineTable + 4), 0x4949) << "LineTable entries past the count";
   EXPECT_EQ(image.Word(header::kSectionTable + 4), 0x4949) << "SectionTable entries past the count";
@@ -112,9 +113,9 @@ TEST(ImageBuilderTest, StoresLinesWithCarriageReturns) {
 TEST(ImageBuilderTest, LinesMoveOnWhenTheyDoNotFit) {
   ImageBuilder builder;
   builder.AddLine(std::string(kChunkSize - 3, 'a'));  // leaves 2 bytes
-  builder.AddLine("b");                                // fits exactly
-  builder.AddLine("");                                 // chunk 1 is full
-  builder.AddLine(std::string(kChunkSize - 1, 'c'));   // fills chunk 3 alone
+  builder.AddLine("b");                               // fits exactly
+  builder.AddLine("");                                // chunk 1 is full
+  builder.AddLine(std::string(kChunkSize - 1, 'c'));  // fills chunk 3 alone
   builder.AddLine("dd");
   BookImage image = BuildOrFail(builder).image;
   EXPECT_EQ(image.ChunkLimit(1), 2);
@@ -204,8 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                       b.AddLine(std::string(kChunkSize, 'x'));
                     },
                     "line 2 is 64512 bytes long"},
-        RefusalCase{"TextNeedsAFifthChunk", [](ImageBuilder& b) { Lines(b, 5, 40000); },
-                    "line 5 (40001 bytes with its carriage return) does not fit, and the whole text needs 200005"},
+        RefusalCase{
+            "TextNeedsAFifthChunk", [](ImageBuilder& b) { Lines(b, 5, 40000); },
+            "line 5 (40001 bytes with its carriage return) does not fit, and the whole text needs 200005"},
         RefusalCase{"SectionWithNoLinesAfterIt",
                     [](ImageBuilder& b) {
                       Lines(b, 3);

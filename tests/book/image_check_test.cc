@@ -88,11 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "the menu title count is 57, above 56"},
         FaultCase{"MenuCountDiffers", [](BookImage& i) { SetCount(i, header::kMenuCount, 1); },
                   "the menu title count is 1 but the section count is 2"},
-        FaultCase{"SectionsOutOfOrder", [](BookImage& i) { testing::PokeSections(i, {3, 3}); },
+        FaultCase{"SectionsOutOfOrder",
+                  [](BookImage& i) {
+                    testing::PokeSections(i, {3, 3});
+                  },
                   "section 2 starts at line 3, not after section 1 at line 3"},
-        FaultCase{"SectionAtLineZero", [](BookImage& i) { testing::PokeSections(i, {0, 3}); },
+        FaultCase{"SectionAtLineZero",
+                  [](BookImage& i) {
+                    testing::PokeSections(i, {0, 3});
+                  },
                   "section 1 starts at line 0, outside 1 to the line count 5"},
-        FaultCase{"SectionPastTheLastLine", [](BookImage& i) { testing::PokeSections(i, {1, 6}); },
+        FaultCase{"SectionPastTheLastLine",
+                  [](BookImage& i) {
+                    testing::PokeSections(i, {1, 6});
+                  },
                   "section 2 starts at line 6, outside 1 to the line count 5"},
         FaultCase{"TooManyHeadings", [](BookImage& i) { SetCount(i, header::kHeadingCount, 4); },
                   "the heading line count is 4, above 3"},

@@ -33,7 +33,9 @@ std::ostream& operator<<(std::ostream& os, const Cell& c) {
 // A book of the given lines with a decoder over it.
 class DecoderTest : public ::testing::Test {
  protected:
-  void Load(const std::vector<std::string>& lines, BookOptions options = {}) { image_ = BuildBook(lines, options); }
+  void Load(const std::vector<std::string>& lines, BookOptions options = {}) {
+    image_ = BuildBook(lines, options);
+  }
 
   // The cells of an EscLine or NulLine, walked the way a row is drawn: a RepeatTab gives PrevChar
   // 8 times in the cell's attribute.
@@ -83,12 +85,12 @@ TEST_P(ReadNumberTest, GivesTheRunModulo256OrZero) {
   EXPECT_EQ(position, 3 + c.digits.size()) << "the run ends at the first byte that is not a digit";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadNumberTest,
-    ::testing::Values(NumberCase{"65", 65}, NumberCase{"300", 44}, NumberCase{"0", 0}, NumberCase{"", 0},
-                      NumberCase{"256", 0}, NumberCase{"00007", 7}, NumberCase{"2147483647", 255},
-                      NumberCase{"2147483648", 0}, NumberCase{"99999999999", 0},
-                      NumberCase{std::string(200, '9'), 0}, NumberCase{"1" + std::string(40, '0'), 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, ReadNumberTest,
+                         ::testing::Values(NumberCase{"65", 65}, NumberCase{"300", 44}, NumberCase{"0", 0},
+                                           NumberCase{"", 0}, NumberCase{"256", 0}, NumberCase{"00007", 7},
+                                           NumberCase{"2147483647", 255}, NumberCase{"2147483648", 0},
+                                           NumberCase{"99999999999", 0}, NumberCase{std::string(200, '9'), 0},
+                                           NumberCase{"1" + std::string(40, '0'), 0}));
 
 TEST_F(DecoderTest, NumberRunStopsAtTheCarriageReturn) {
   Load({Bytes({0x00, 0x00, 0x00, '6', '6'}), "77"});
@@ -140,8 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"NumberWithoutEscIsTheAttribute",
                  Bytes({0x1B, 0x1E, 'A', 0x00, 0x00, '3', '1', 'Z', 'b'}),
                  {{'A', 0x1E}, {'Z', 0x1F}, {'b', 0x1F}}},
-        CellCase{"NumberedCharacterAfterEscAttribute", Bytes({0x1B, 0x1E, 0x00, 0x00, '6', '6'}), {{'B', 0x1E}}},
-        CellCase{"NumberedAttributeAndCharacter", Bytes({0x1B, 0x00, 0x00, '3', '0', 0x00, 0x00, '9'}),
+        CellCase{
+            "NumberedCharacterAfterEscAttribute", Bytes({0x1B, 0x1E, 0x00, 0x00, '6', '6'}), {{'B', 0x1E}}},
+        CellCase{"NumberedAttributeAndCharacter",
+                 Bytes({0x1B, 0x00, 0x00, '3', '0', 0x00, 0x00, '9'}),
                  {{0x09, 0x1E}}},
         CellCase{"RepeatTabInLastAttr", Bytes({0x1B, 0x1E, 'x', 0x09}),
                  Join({{'x', 0x1E}}, Repeat({'x', 0x1E}, 8))},
@@ -226,10 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"Esc", Bytes({0x1B, 0x1E, 'A'}), 0, kLine2, kEscLine, false, 0},
                       StartCase{"Nul", Bytes({0x00, 'A'}), 0, kLine2, kNulLine, false, 0},
                       StartCase{"PackedMark", Bytes({0x01, 0x84}), 1, kLine2 + 1, kPlain, true, 5},
-                      StartCase{"PackedMarkBeforeEsc", Bytes({0x01, 0x1B, 0x1E, 'A'}), 1, kLine2 + 1, kEscLine,
-                                true, 0},
-                      StartCase{"PackedMarkBeforeScreenOnlyMark", Bytes({0x01, '-', 'C', '-', 'a'}), 1, kLine2 + 4,
-                                kPlain, true, 5},
+                      StartCase{"PackedMarkBeforeEsc", Bytes({0x01, 0x1B, 0x1E, 'A'}), 1, kLine2 + 1,
+                                kEscLine, true, 0},
+                      StartCase{"PackedMarkBeforeScreenOnlyMark", Bytes({0x01, '-', 'C', '-', 'a'}), 1,
+                                kLine2 + 4, kPlain, true, 5},
                       StartCase{"UnpackedOneIsText", Bytes({0x01, 'a'}), 0, kLine2, kPlain, false, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -283,11 +287,12 @@ INSTANTIATE_TEST_SUITE_P(
                   Bytes({'~', 'a', 0x0C})},
         PlainCase{"PrefixesStay", "-C-[Xp]ab", 0, "-C-[Xp]ab", "-C-[Xp]ab"},
         PlainCase{"Phrase", Bytes({0x84, 'a', 'b', 'c'}), 1, " the abc", " the abc"},
-        PlainCase{"MarkedLineKeepsTheByte", Bytes({0x01, 0x84, 'a', 'b', 'c'}), 1, Bytes({0x84, 'a', 'b', 'c'}),
-                  Bytes({0x84, 'a', 'b', 'c'})},
+        PlainCase{"MarkedLineKeepsTheByte", Bytes({0x01, 0x84, 'a', 'b', 'c'}), 1,
+                  Bytes({0x84, 'a', 'b', 'c'}), Bytes({0x84, 'a', 'b', 'c'})},
         PlainCase{"UnpackedKeepsTheMarkAndTheByte", Bytes({0x01, 0x84, 'a'}), 0, Bytes({0x01, 0x84, 'a'}),
                   Bytes({0x01, 0x84, 'a'})},
-        PlainCase{"ByteFFIsNoPhrase", Bytes({0xFF, 0x7F}), 1, Bytes({0xFF}) + " will ", Bytes({0xFF}) + " will "},
+        PlainCase{"ByteFFIsNoPhrase", Bytes({0xFF, 0x7F}), 1, Bytes({0xFF}) + " will ",
+                  Bytes({0xFF}) + " will "},
         PlainCase{"OneLaterIsNoMark", Bytes({'a', 0x01, 0x84}), 1, Bytes({'a', 0x01}) + " the ",
                   Bytes({'a', 0x01}) + " the "},
         PlainCase{"NulLineNumberedTabIsABlank", Bytes({0x00, 0x00, '9'}), 0, " ", " "},
@@ -299,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"EscLineEndingInEsc", Bytes({0x1B, 0x1E, 'A', 0x1B}), 0, "A", "A"},
         PlainCase{"CutAt255", std::string(300, 'x'), 0, std::string(255, 'x'), std::string(255, 'x')},
         PlainCase{"TabsCutAt255", std::string(40, '\t'), 0, std::string(255, ' '), std::string(255, ' ')},
-        PlainCase{"PhraseCutAt255", std::string(252, 'x') + Bytes({0x7F}), 1,
-                  std::string(252, 'x') + " wi", std::string(252, 'x') + " wi"},
+        PlainCase{"PhraseCutAt255", std::string(252, 'x') + Bytes({0x7F}), 1, std::string(252, 'x') + " wi",
+                  std::string(252, 'x') + " wi"},
         PlainCase{"RepeatTabCutAt255", Bytes({0x00, 'A'}) + std::string(40, '\t'), 0, std::string(255, 'A'),
                   std::string(255, 'A')}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -344,19 +349,19 @@ TEST_P(SkipColumnsTest, StopsInFrontOfTheFirstItemPastTheOffset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkipColumnsTest,
-    ::testing::Values(SkipCase{"Letters", "abcdefghij", 0, 0, 3, 4, 4, false},
-                      SkipCase{"Tab", "\tabc", 0, 0, 3, 1, 8, false},
-                      SkipCase{"MarginAlone", "abc", 0, 5, 3, 0, 5, false},
-                      SkipCase{"MarginAndText", "abcdef", 0, 2, 4, 3, 5, false},
-                      SkipCase{"MarkupAndTildeTakeNoColumn", Bytes({'a', 0x06, '~', 'b', 'c'}), 0, 0, 1, 4, 2, false},
-                      SkipCase{"Phrase", Bytes({0x7F, 'a'}), 1, 0, 2, 1, 6, false},
-                      SkipCase{"MarkedLineHasNoPhrases", Bytes({0x01, 0x7F, 'a', 'b'}), 1, 0, 1, 2, 2, false},
-                      SkipCase{"LineEndsFirst", "ab", 0, 0, 10, 2, 2, true},
-                      SkipCase{"HiddenPrefixIsNotCounted", "-C-abcd", 0, 0, 1, 2, 2, false},
-                      SkipCase{"EscCells", Bytes({0x1B, 0x1E, 'A', 'B', 'C', 'D'}), 0, 0, 2, 5, 3, false},
-                      SkipCase{"EscRepeatTab", Bytes({0x1B, 0x1E, 'A', 0x09, 'B'}), 0, 0, 2, 4, 9, false},
-                      SkipCase{"EscCutShort", Bytes({0x1B, 0x1E, 'A', 0x1B}), 0, 0, 3, 4, 1, true},
-                      SkipCase{"NulCells", Bytes({0x00, 'A', 0x00, 0x00, '6', '6', 'C'}), 0, 0, 1, 6, 2, false}),
+    ::testing::Values(
+        SkipCase{"Letters", "abcdefghij", 0, 0, 3, 4, 4, false},
+        SkipCase{"Tab", "\tabc", 0, 0, 3, 1, 8, false}, SkipCase{"MarginAlone", "abc", 0, 5, 3, 0, 5, false},
+        SkipCase{"MarginAndText", "abcdef", 0, 2, 4, 3, 5, false},
+        SkipCase{"MarkupAndTildeTakeNoColumn", Bytes({'a', 0x06, '~', 'b', 'c'}), 0, 0, 1, 4, 2, false},
+        SkipCase{"Phrase", Bytes({0x7F, 'a'}), 1, 0, 2, 1, 6, false},
+        SkipCase{"MarkedLineHasNoPhrases", Bytes({0x01, 0x7F, 'a', 'b'}), 1, 0, 1, 2, 2, false},
+        SkipCase{"LineEndsFirst", "ab", 0, 0, 10, 2, 2, true},
+        SkipCase{"HiddenPrefixIsNotCounted", "-C-abcd", 0, 0, 1, 2, 2, false},
+        SkipCase{"EscCells", Bytes({0x1B, 0x1E, 'A', 'B', 'C', 'D'}), 0, 0, 2, 5, 3, false},
+        SkipCase{"EscRepeatTab", Bytes({0x1B, 0x1E, 'A', 0x09, 'B'}), 0, 0, 2, 4, 9, false},
+        SkipCase{"EscCutShort", Bytes({0x1B, 0x1E, 'A', 0x1B}), 0, 0, 3, 4, 1, true},
+        SkipCase{"NulCells", Bytes({0x00, 'A', 0x00, 0x00, '6', '6', 'C'}), 0, 0, 1, 6, 2, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DecoderTest, SkipLeavesTheStateAsIfDrawn) {
@@ -385,7 +390,8 @@ class BrokenImageTest : public DecoderTest {
     testing::PokeChunkLimits(image_, 1, 1, 1);
     testing::PokeLineOffset(image_, 1, offset);
     for (size_t i = offset; i < kChunkSize; ++i) image_.SetChunkByte(1, i, fill);
-    for (size_t i = 0; i < start.size(); ++i) image_.SetChunkByte(1, offset + i, static_cast<uint8_t>(start[i]));
+    for (size_t i = 0; i < start.size(); ++i)
+      image_.SetChunkByte(1, offset + i, static_cast<uint8_t>(start[i]));
   }
 };
 
@@ -452,8 +458,8 @@ TEST(PhraseTableTest, LengthsFollowTheCodeRanges) {
     int first, last;
     size_t length;
   };
-  for (const Range r : {Range{127, 131, 6}, Range{132, 150, 5}, Range{151, 174, 4}, Range{175, 212, 3},
-                        Range{213, 254, 2}}) {
+  for (const Range r :
+       {Range{127, 131, 6}, Range{132, 150, 5}, Range{151, 174, 4}, Range{175, 212, 3}, Range{213, 254, 2}}) {
     for (int code = r.first; code <= r.last; ++code) {
       EXPECT_EQ(PhraseFor(static_cast<uint8_t>(code)).size(), r.length) << code;
     }
