@@ -10,6 +10,8 @@ Reader::Reader(Terminal& terminal, BookImage& image)
       decoder_(book_),
       renderer_(console_.screen(), book_, decoder_, view_),
       menu_(console_, book_, renderer_, view_, dialogue_),
+      finder_(console_, book_, decoder_, renderer_, view_, dialogue_),
+      handlers_(finder_),
       loop_(console_, book_, renderer_, view_, dialogue_, menu_, handlers_) {
   console_.keyboard().StartUp();
 }

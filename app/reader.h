@@ -3,10 +3,12 @@
 #pragma once
 
 #include "app/colour_argument.h"
+#include "app/reader_commands.h"
 #include "book/book.h"
 #include "book/book_image.h"
 #include "book/line_decoder.h"
 #include "console/console.h"
+#include "search/finder.h"
 #include "viewer/command_loop.h"
 #include "viewer/renderer.h"
 #include "viewer/section_menu.h"
@@ -33,6 +35,7 @@ class Reader {
   ViewState& view() { return view_; }
   Renderer& renderer() { return renderer_; }
   DialogueState& dialogue() { return dialogue_; }
+  Finder& finder() { return finder_; }
 
  private:
   void SetUpScreen();
@@ -45,7 +48,8 @@ class Reader {
   DialogueState dialogue_;
   Renderer renderer_;
   SectionMenu menu_;
-  CommandHandlers handlers_;
+  Finder finder_;
+  ReaderCommands handlers_;
   CommandLoop loop_;
 };
 

@@ -1,0 +1,80 @@
+# Helpers for end-to-end tests: run a program in a private tmux server, type at it as a person
+# would, and read the screen back.
+set -euo pipefail
+
+E2E_SOCKET="quire-e2e-$$-${RANDOM}"
+E2E_DIR="$(mktemp -d)"
+E2E_FAILED=0
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+tm() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+
+# start WIDTH HEIGHT COMMAND... — runs the command in a new session; its exit code and the
+# terminal settings before and after it go to files in E2E_DIR.
+start() {
+  local width=$1 height=$2
+  shift 2
+  tm kill-server 2>/dev/null || true
+  rm -f "$E2E_DIR"/rc "$E2E_DIR"/stty-*
+  local cmd
+  cmd=$(printf '%q ' "$@")
+  tm new-session -d -x "$width" -y "$height" -e TERM=tmux-256color \
+    "stty -g > $E2E_DIR/stty-before; $cmd; echo \$? > $E2E_DIR/rc; stty -g > $E2E_DIR/stty-after; sleep 30"
+}
+
+keys() { tm send-keys -t 0 "$@"; }
+
+screen() { tm capture-pane -t 0 -p; }
+screen_escapes() { tm capture-pane -t 0 -p -e; }
+row() { screen | sed -n "$1p"; }
+
+# wait_for TEXT — until the screen shows TEXT (5 s at most).
+wait_for() {
+  local i
+  for i in $(seq 1 100); do
+    if screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.05
+  done
+  fail "the screen never showed '$1'"
+  screen >&2
+  return 1
+}
+
+# wait_exit — until the program has ended (5 s at most); prints its exit code.
+wait_exit() {
+  local i
+  for i in $(seq 1 100); do
+    if [ -s "$E2E_DIR/rc" ] && [ -s "$E2E_DIR/stty-after" ]; then cat "$E2E_DIR/rc"; return 0; fi
+    sleep 0.05
+  done
+  fail "the program did not end"
+  echo none
+}
+
+terminal_restored() {
+  cmp -s "$E2E_DIR/stty-before" "$E2E_DIR/stty-after" || fail "terminal settings not restored"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  E2E_FAILED=1
+}
+
+expect_eq() {
+  [ "$1" == "$2" ] || fail "$3: expected '$2', got '$1'"
+}
+
+expect_screen() {
+  screen | grep -qF -- "$1" || { fail "screen lacks '$1'"; screen >&2; }
+}
+
+finish() {
+  if [ "$E2E_FAILED" -ne 0 ]; then exit 1; fi
+  echo "ok"
+}
