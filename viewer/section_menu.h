@@ -38,11 +38,34 @@ class SectionMenu {
   bool Open();
 
  private:
+  struct Colours {
+    int fore = 15;  // the screen colours
+    int back = 1;
+    uint8_t highlight = 0x30;
+    int bar_fore = 15;
+  };
+
+  Colours ChooseColours();
+  void CutTitlesForThreeColumns();
+  void Draw();
+  void DrawBars();
+  void DrawBar(int row, uint8_t middle);
+  void DrawTitle(int i, uint8_t attr);
+  uint8_t ScreenAttr() const { return Screen::MakeAttr(colours_.fore, colours_.back); }
+  // The key loop; false when the user quit.
+  bool RunKeys();
+  void Move(uint8_t code);
+  int MoveLeft(int choice) const;
+  int MoveRight(int choice) const;
+  void Close();
+
   Console& console_;
   Book& book_;
   Renderer& renderer_;
   ViewState& view_;
   DialogueState& dialogue_;
+  Colours colours_;
+  MenuLayout layout_;
 };
 
 }  // namespace quire
