@@ -85,7 +85,7 @@ class KeyDecoder {
   // still begin a longer sequence (a lone Esc, a partial CSI or UTF-8 sequence) are held back.
   std::vector<BiosKey> Feed(const uint8_t* bytes, size_t size);
   // No more bytes came within the short Esc delay: whatever is held back is decided now (a lone
-  // Esc is the Esc key; an unfinished sequence is dropped).
+  // Esc is the Esc key, and so is each of two; an unfinished sequence is dropped).
   std::vector<BiosKey> Flush();
   bool HasPending() const { return !held_.empty(); }
 
