@@ -1,0 +1,109 @@
+#include "search/row_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "book/image_builder.h"
+#include "console/strings.h"
+#include "viewer/renderer.h"
+
+namespace quire {
+namespace {
+
+struct ColumnCase {
+  const char* name;
+  std::string line;  // stored bytes
+  bool packed;
+  uint8_t margin;
+  uint8_t offset;  // ColumnOffset
+  int position;    // of the hit in the plain text
+  std::vector<int> columns;  // of the hit's characters; 0 where the row does not show one
+};
+
+std::string Xs(int n) { return std::string(static_cast<size_t>(n), 'x'); }
+
+class RowColumnsTest : public ::testing::TestWithParam<ColumnCase> {
+ protected:
+  void SetUp() override {
+    const ColumnCase& c = GetParam();
+    ImageBuilder builder;
+    builder.SetPackedTextFlag(c.packed ? 1 : 0);
+    builder.SetMarginWidth(c.margin);
+    builder.AddLine(c.line);
+    ImageBuilder::Result result = builder.Build();
+    ASSERT_TRUE(result.ok) << result.error;
+    image_ = result.image;
+    view_.LineCount = book_.LineCount();
+    view_.MarginString = RepeatChar(' ', c.margin);
+    view_.ColumnOffset = c.offset;
+  }
+
+  BookImage image_;
+  Book book_{image_};
+  LineDecoder decoder_{book_};
+  Screen screen_{25};
+  ViewState view_;
+  Renderer renderer_{screen_, book_, decoder_, view_};
+};
+
+TEST_P(RowColumnsTest, HitCharactersMapToTheCellsThatShowThem) {
+  const ColumnCase& c = GetParam();
+  const RowColumns columns(decoder_, 1, c.offset, view_.TextAttr);
+  std::vector<int> got;
+  for (size_t k = 0; k < c.columns.size(); ++k) got.push_back(columns.ColumnOf(c.position + static_cast<int>(k)));
+  EXPECT_EQ(got, c.columns);
+}
+
+// Whatever a column is claimed for, the renderer really drew that character there.
+TEST_P(RowColumnsTest, EveryClaimedCellShowsItsCharacter) {
+  renderer_.DrawRow(1, 2);
+  const std::string plain = decoder_.BuildPlainLine(1, false);
+  const RowColumns columns(decoder_, 1, GetParam().offset, view_.TextAttr);
+  for (int p = 1; p <= static_cast<int>(plain.size()); ++p) {
+    const int col = columns.ColumnOf(p);
+    if (col == 0) continue;
+    const uint8_t ch = static_cast<uint8_t>(plain[static_cast<size_t>(p - 1)]);
+    EXPECT_EQ(screen_.CharAt(col, 2), ch == kFormFeed ? ' ' : ch) << "position " << p << ", column " << col;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowColumnsTest,
+    ::testing::Values(
+        ColumnCase{"Plain", "abc needle", false, 0, 0, 5, {5, 6, 7, 8, 9, 10}},
+        ColumnCase{"Margin", "abc needle", false, 4, 0, 5, {9, 10, 11, 12, 13, 14}},
+        ColumnCase{"TabBefore", "\tneedle", false, 0, 0, 9, {9, 10, 11}},
+        ColumnCase{"PhraseBefore", "\x84needle", true, 0, 0, 6, {6, 7, 8}},
+        ColumnCase{"MarkupBefore", "\x06" "bold\x05 needle", false, 0, 0, 6, {6, 7, 8}},
+        // "~" is in the plain text but takes no column: each one before the hit shifts it left.
+        ColumnCase{"TildesBefore", "a~b~needle", false, 0, 0, 5, {3, 4, 5, 6, 7, 8}},
+        ColumnCase{"ProgramMarker", "[X:PROG]abcneedle", false, 0, 0, 12, {4, 5, 6, 7, 8, 9}},
+        ColumnCase{"ScreenOnlyMark", "-C-abcdefneedle", false, 4, 0, 10, {11, 12, 13}},
+        ColumnCase{"ScreenOnlyMarkPanned", "-C-abcdefneedle", false, 4, 8, 10, {3, 4, 5}},
+        ColumnCase{"InsideScreenOnlyMark", "-C-needle", false, 0, 0, 1, {0, 0, 0, 1, 2}},
+        ColumnCase{"InsideProgramMarker", "[X:needle]needle", false, 0, 0, 4, {0, 0, 0, 0, 0, 0}},
+        // The screen hides "[X]" when the bracket closes at once.
+        ColumnCase{"MarkerClosedAtOnce", "[X]needle", false, 0, 0, 4, {1, 2, 3}},
+        // A prefix counts only at the start of the stored line, before any markup code.
+        ColumnCase{"MarkupBeforeMark", "\x06-C-needle", false, 0, 0, 4, {4, 5, 6}},
+        // Panned by 8: column 1 holds «, so the hit's first character is not shown.
+        ColumnCase{"UnderTheLeftMarker", "abcdefghneedle", false, 0, 8, 9, {0, 2, 3, 4, 5, 6}},
+        ColumnCase{"PannedOff", "abcneedle" + Xs(30), false, 0, 16, 4, {0, 0, 0, 0, 0, 0}},
+        // The phrase " the " begins within the panned-off columns and is skipped whole.
+        ColumnCase{"PhraseAcrossThePan", "abcdefg\x84needle", true, 0, 8, 9, {0, 0, 0}},
+        ColumnCase{"TabAcrossThePan", "ab\tneedle", false, 0, 4, 3, {0, 0, 0, 0, 0, 0, 0, 0, 7, 8}},
+        ColumnCase{"PastColumn80", Xs(75) + "needle", false, 0, 0, 76, {76, 77, 78, 79, 80, 0}},
+        // More follows the byte that did not fit: column 80 holds ».
+        ColumnCase{"UnderTheRightMarker", Xs(76) + "needleyyy", false, 0, 0, 77, {77, 78, 79, 0, 0, 0}},
+        ColumnCase{"PhraseCutAtTheEnd", Xs(77) + "\x84needle", true, 0, 0, 79, {79, 0, 0}},
+        // Stored screen images start at column 1: no margin and no prefix.
+        ColumnCase{"EscLineHasNoMargin", "\x1b\x1e" "ab needle", false, 4, 0, 4, {4, 5, 6, 7, 8, 9}},
+        ColumnCase{"EscLinePanned", "\x1b\x1e" "abcdefneedle", false, 0, 4, 7, {3, 4, 5}},
+        // A marked line whose screen form is a stored image: its plain text has no cells.
+        ColumnCase{"MarkedEscLine", "\x01\x1b\x1e" "needle", true, 0, 0, 3, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quire
