@@ -1,0 +1,50 @@
+// The real terminal: the screen presented on standard output, keys read raw from standard input.
+//
+// While it is open the terminal is in raw mode (no echo, no line editing, keys such as Ctrl-C
+// arrive as bytes) on the alternate screen with the cursor hidden. It is given back as it was at
+// every end: when the object goes, at std::exit, on SIGINT, SIGTERM or SIGHUP from outside (the
+// break end: the exit routines run, "^C" is written and the exit code is 255), when input ends
+// for good (as SIGHUP), and on a crash signal (which then takes its default action).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/terminal.h"
+#include "console/terminal_caps.h"
+
+namespace quire {
+
+class TtyTerminal : public Terminal {
+ public:
+  // Takes over the terminal. Fails, with a message in `error`, when standard input or output is
+  // not a terminal or one is open already.
+  static std::unique_ptr<TtyTerminal> Open(std::string& error);
+  ~TtyTerminal() override;
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+  // What terminfo says of the terminal, its key strings among it.
+  const TerminalCaps& caps() const { return caps_; }
+
+  TerminalSize Size() const override;
+  int ColourCount() const override { return caps_.colours; }
+  void Present(const Frame& frame, std::span<const ScrollOp> scrolls) override;
+  void Invalidate() override { shown_.reset(); }
+  InputWait WaitForInput(int timeout_ms) override;
+  size_t ReadInput(uint8_t* buffer, size_t size) override;
+  void Sleep(int milliseconds) override;
+
+ private:
+  TtyTerminal(TerminalCaps caps, int wake_fd) : caps_(std::move(caps)), wake_fd_(wake_fd) {}
+  bool TakeResize();
+
+  TerminalCaps caps_;
+  int wake_fd_;                 // read end of the pipe a change of size writes to
+  std::optional<Frame> shown_;  // what the terminal shows; nothing when it is not known
+};
+
+}  // namespace quire
