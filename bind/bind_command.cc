@@ -204,6 +204,9 @@ int Command::Extract() {
   const AreaSearch area = FindBookArea(reader.bytes);
   if (!area.ok) return Refuse(options_.input, area.error);
   const std::span<const uint8_t> image(reader.bytes.data() + area.image_offset, kImageSize);
+  // Written all the same: a broken image is worth looking at, and binding refuses it anyway.
+  const std::string broken = CheckImage(BookImage(image));
+  if (!broken.empty()) err_ << options_.input << ": warning: its book image is not sound: " << broken << "\n";
   const std::string fault = WriteFileAtomically(options_.output, image, kImageMode);
   if (!fault.empty()) return Refuse(options_.output, fault);
   return 0;

@@ -85,6 +85,20 @@ std::optional<std::string> MarkerProblem(const std::string& bytes) {
   return std::nullopt;
 }
 
+// The plain text that the find, the printer and files work on is cut at 255 characters.
+constexpr size_t kPlainTextLimit = 255;
+
+// How long a text line's plain text is (a tab is 8 blanks, emphasis codes are kept): past 255
+// characters the find, the printer and files do not see the rest.
+std::optional<std::string> LengthProblem(const std::string& bytes) {
+  if (bytes.empty() || bytes[0] == 0x1B || bytes[0] == 0x00) return std::nullopt;
+  size_t length = 0;
+  for (const char c : bytes) length += c == '\t' ? 8 : 1;
+  if (length <= kPlainTextLimit) return std::nullopt;
+  return "line is " + std::to_string(length) + " characters long: the find, the printer and files see only "
+         "its first " + std::to_string(kPlainTextLimit);
+}
+
 class SourceParser {
  public:
   ParseResult Parse(std::string_view text);
@@ -224,8 +238,8 @@ bool SourceParser::TextLine(const std::u32string& chars) {
     result_.book.sections.push_back(*pending_section_);
     pending_section_.reset();
   }
-  if (const auto problem = MarkerProblem(converted.bytes)) {
-    result_.warnings.push_back({line_, 1, *problem});
+  for (const auto& problem : {MarkerProblem(converted.bytes), LengthProblem(converted.bytes)}) {
+    if (problem) result_.warnings.push_back({line_, 1, *problem});
   }
   lines.push_back({converted.bytes, line_});
   return true;

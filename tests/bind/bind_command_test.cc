@@ -144,6 +144,12 @@ TEST_F(BindCommandTest, ExtractGivesBackTheBoundImage) {
   EXPECT_EQ(Read(Path("again")), Read(Path("bound")));
 }
 
+TEST_F(BindCommandTest, ExtractWarnsOfAnImageThatIsNotSoundAndWritesIt) {
+  ASSERT_EQ(Run({"--extract", reader_, "-o", Path("zeros.img")}), 0);
+  EXPECT_EQ(err_, reader_ + ": warning: its book image is not sound: the line count is 0, outside 1 to 16800\n");
+  EXPECT_EQ(Read(Path("zeros.img")), Bytes(kImageSize, 0));
+}
+
 TEST_F(BindCommandTest, ReplacesAnExistingOutputWhole) {
   const std::string output = Write("book", Text("an older book"));
   ASSERT_EQ(Run({"--image", Write("book.img", SmallImage("new")), "--reader", reader_, "-o", output}), 0) << err_;

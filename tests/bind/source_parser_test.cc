@@ -238,5 +238,16 @@ TEST(SourceParserTest, WarnsOfMarkersTheReaderCannotRun) {
             "b:5:1: program marker has no ':' and no ']': the reader hides the whole line and cannot run it");
 }
 
+TEST(SourceParserTest, WarnsOfLinesLongerThanThePlainTextLimit) {
+  const std::string fits(255, 'x');
+  const std::string tabs(32, '\t');  // 32 tabs are 256 blanks
+  const ParseResult parsed = ParseBookSource(fits + "\n" + fits + "{b}\n" + tabs + "\n{x1B}" + fits + "\n");
+  ASSERT_TRUE(parsed.ok);
+  ASSERT_EQ(parsed.warnings.size(), 2u);
+  EXPECT_EQ(FormatDiagnostic("b", parsed.warnings[0]),
+            "b:2:1: line is 256 characters long: the find, the printer and files see only its first 255");
+  EXPECT_EQ(parsed.warnings[1].line, 3);
+}
+
 }  // namespace
 }  // namespace quire
