@@ -174,9 +174,10 @@ class FrameWriter {
     return a == b || (glyphs_[a.ch] == glyphs_[b.ch] && pens_[a.attr] == pens_[b.attr]);
   }
   bool Current(size_t i) const { return Known(i) && SameLook(shown_.cells[i], next_.cells[i]); }
-  // Erasing and scrolling fill with the terminal's default colours (they are always reset
-  // first, so that a terminal wider than the frame keeps them beyond column 80). Cells filled so
-  // are known only where some attribute looks like that: a blank in it.
+  // Erases and scrolls are always done in the terminal's default colours: a terminal wider than
+  // the frame keeps them beyond column 80, and terminals with and without background-colour
+  // erase fill alike. A blank so filled is known only when `wanted`, the attribute the frame has
+  // there, looks exactly like the default (normal on a monochrome display); else the diff writes it.
   std::optional<uint8_t> ErasedAttr(uint8_t wanted) const;
 
   const Frame& next_;
