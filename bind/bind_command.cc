@@ -54,6 +54,14 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// What a command line without --help lacks, or the empty string.
+std::string Incomplete(const Options& options) {
+  if (options.mode == Mode::kNone) return "nothing to bind: give a SOURCE, --image IMAGE or --extract READER";
+  if (options.output.empty()) return "no output file given (-o OUTPUT)";
+  if (options.mode == Mode::kExtract && !options.reader.empty()) return "--reader has no use with --extract";
+  return "";
+}
+
 class OptionParser {
  public:
   explicit OptionParser(const std::vector<std::string>& args) : args_(args) {}
@@ -97,9 +105,7 @@ std::optional<Options> OptionParser::Parse(std::string& error) {
     if (!ok) return std::nullopt;
   }
   if (options_.help) return options_;
-  if (options_.mode == Mode::kNone) error = "nothing to bind: give a SOURCE, --image IMAGE or --extract READER";
-  else if (options_.output.empty()) error = "no output file given (-o OUTPUT)";
-  else if (options_.mode == Mode::kExtract && !options_.reader.empty()) error = "--reader has no use with --extract";
+  error = Incomplete(options_);
   if (!error.empty()) return std::nullopt;
   return options_;
 }
@@ -157,11 +163,9 @@ int Command::Run(const Options& options) {
   if (IsSameFile(options_.output, options_.input)) {
     return Refuse(options_.output, "would overwrite its own input " + options_.input);
   }
-  switch (options_.mode) {
-    case Mode::kSource: return BindSource();
-    case Mode::kImage: return BindImage();
-    default: return Extract();
-  }
+  if (options_.mode == Mode::kSource) return BindSource();
+  if (options_.mode == Mode::kImage) return BindImage();
+  return Extract();
 }
 
 int Command::BindSource() {
@@ -214,8 +218,9 @@ int Command::Extract() {
 
 int Command::IntoReader(const BookImage& image) {
   if (HoldsBookAreaMarker(image.Bytes())) {
-    return Refuse(options_.input, "the book holds the reader's book area marker, so the bound reader "
-                                  "could not be bound again");
+    return Refuse(options_.input,
+                  "the book holds the reader's book area marker, so the bound reader "
+                  "could not be bound again");
   }
   const std::string reader_path = options_.reader.empty() ? DefaultReader(environment_) : options_.reader;
   if (reader_path.empty()) {

@@ -15,8 +15,7 @@ constexpr std::string_view kMarkerStart = "[X";
 
 // A byte that a packed, unmarked line would read as a phrase code.
 bool HasPhraseByte(std::string_view line) {
-  return std::any_of(line.begin(), line.end(),
-                     [](char c) { return IsPhraseCode(static_cast<uint8_t>(c)); });
+  return std::any_of(line.begin(), line.end(), [](char c) { return IsPhraseCode(static_cast<uint8_t>(c)); });
 }
 
 // How much of the line's start the screen looks at as it stands: the screen-only mark, or else
@@ -37,9 +36,8 @@ LinePacker::LinePacker() {
     codes_by_first_char_[static_cast<uint8_t>(phrase[0])].push_back(static_cast<uint8_t>(code));
   }
   for (auto& codes : codes_by_first_char_) {
-    std::stable_sort(codes.begin(), codes.end(), [](uint8_t a, uint8_t b) {
-      return PhraseFor(a).size() > PhraseFor(b).size();
-    });
+    std::stable_sort(codes.begin(), codes.end(),
+                     [](uint8_t a, uint8_t b) { return PhraseFor(a).size() > PhraseFor(b).size(); });
   }
 }
 

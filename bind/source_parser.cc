@@ -1,7 +1,6 @@
 #include "bind/source_parser.h"
 
-#include <charconv>
-#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -95,8 +94,9 @@ std::optional<std::string> LengthProblem(const std::string& bytes) {
   size_t length = 0;
   for (const char c : bytes) length += c == '\t' ? 8 : 1;
   if (length <= kPlainTextLimit) return std::nullopt;
-  return "line is " + std::to_string(length) + " characters long: the find, the printer and files see only "
-         "its first " + std::to_string(kPlainTextLimit);
+  const std::string limit = std::to_string(kPlainTextLimit);
+  return "line is " + std::to_string(length) + " characters long: the find, the printer and files " +
+         "see only its first " + limit;
 }
 
 class SourceParser {
@@ -112,10 +112,12 @@ class SourceParser {
   bool Finish();
 
   bool SeenOnce(const std::string& name);
-  bool Number(const DirectiveParts& parts, const std::string& name, int lowest, int highest,
-              uint8_t& field);
-  bool Value(const DirectiveParts& parts, const std::string& what, int capacity,
-             std::string& field);
+  bool ListValue(const DirectiveParts& parts, const std::string& what, const std::string& plural,
+                 int capacity, size_t most, std::vector<std::string>& list);
+  bool Choice(const DirectiveParts& parts, const std::string& name,
+              std::initializer_list<std::string_view> words, uint8_t& field);
+  bool Number(const DirectiveParts& parts, const std::string& name, int lowest, int highest, uint8_t& field);
+  bool Value(const DirectiveParts& parts, const std::string& what, int capacity, std::string& field);
   bool Fail(int column, std::string message);
   bool FailAt(int line, int column, std::string message);
 
@@ -154,8 +156,8 @@ bool SourceParser::Directive(const std::u32string& chars) {
   const DirectiveParts parts = SplitDirective(chars);
   const std::string name = Utf8(parts.name);
   if (name == "section") return Section(parts);
-  if (name == "title" || name == "heading" || name == "info" || name == "menu-style" ||
-      name == "scheme" || name == "margin" || name == "output" || name == "packed") {
+  if (name == "title" || name == "heading" || name == "info" || name == "menu-style" || name == "scheme" ||
+      name == "margin" || name == "output" || name == "packed") {
     if (!in_header_) {
       return Fail(1, "@" + name + " belongs in the header, before the first text line (line " +
                          std::to_string(first_body_line_) + ")");
@@ -168,42 +170,49 @@ bool SourceParser::Directive(const std::u32string& chars) {
 bool SourceParser::HeaderDirective(const std::string& name, const DirectiveParts& parts) {
   BookSettings& s = result_.book.settings;
   if (name == "heading") {
-    if (s.headings.size() == kMaxHeadings) {
-      return Fail(1, "too many headings: " + std::to_string(kMaxHeadings + 1) + " (at most " +
-                         std::to_string(kMaxHeadings) + ")");
-    }
-    s.headings.emplace_back();
-    return Value(parts, "heading", kHeadingCapacity, s.headings.back());
+    return ListValue(parts, "heading", "headings", kHeadingCapacity, kMaxHeadings, s.headings);
   }
   if (name == "info") {
-    if (s.info_lines.size() == kMaxInfoLines) {
-      return Fail(1, "too many info lines: " + std::to_string(kMaxInfoLines + 1) + " (at most " +
-                         std::to_string(kMaxInfoLines) + ")");
-    }
-    s.info_lines.emplace_back();
-    return Value(parts, "info line", kInfoLineCapacity, s.info_lines.back());
+    return ListValue(parts, "info line", "info lines", kInfoLineCapacity, kMaxInfoLines, s.info_lines);
   }
   if (!SeenOnce(name)) return false;
   if (name == "title") return Value(parts, "title", kTitleCapacity, s.title);
   if (name == "menu-style") return Number(parts, name, 1, 3, s.menu_style);
   if (name == "scheme") return Number(parts, name, 0, 18, s.scheme);
   if (name == "margin") return Number(parts, name, 0, 80, s.margin);
-  const std::string value = Utf8(parts.value);
-  if (name == "output") {
-    static constexpr std::string_view kOptions[] = {"none", "print", "file", "both"};
-    for (size_t i = 0; i < std::size(kOptions); ++i) {
-      if (value == kOptions[i]) {
-        s.output_options = static_cast<uint8_t>(i);
-        return true;
-      }
-    }
-    return Fail(parts.value_column, "@output must be none, print, file or both, not '" + value + "'");
-  }
-  if (value != "yes" && value != "no") {
-    return Fail(parts.value_column, "@packed must be yes or no, not '" + value + "'");
-  }
-  s.packed = value == "yes";
+  if (name == "output") return Choice(parts, name, {"none", "print", "file", "both"}, s.output_options);
+  uint8_t answer = 0;
+  if (!Choice(parts, name, {"yes", "no"}, answer)) return false;
+  s.packed = answer == 0;
   return true;
+}
+
+// One more line of a directive that may be given several times, up to `most`.
+bool SourceParser::ListValue(const DirectiveParts& parts, const std::string& what, const std::string& plural,
+                             int capacity, size_t most, std::vector<std::string>& list) {
+  if (list.size() == most) {
+    return Fail(1, "too many " + plural + ": " + std::to_string(most + 1) + " (at most " +
+                       std::to_string(most) + ")");
+  }
+  list.emplace_back();
+  return Value(parts, what, capacity, list.back());
+}
+
+// A value that must be one of a few words; the field gets the word's index.
+bool SourceParser::Choice(const DirectiveParts& parts, const std::string& name,
+                          std::initializer_list<std::string_view> words, uint8_t& field) {
+  const std::string value = Utf8(parts.value);
+  std::string listed;
+  uint8_t index = 0;
+  for (const std::string_view word : words) {
+    if (value == word) {
+      field = index;
+      return true;
+    }
+    ++index;
+    listed += (listed.empty() ? "" : index == words.size() ? " or " : ", ") + std::string(word);
+  }
+  return Fail(parts.value_column, "@" + name + " must be " + listed + ", not '" + value + "'");
 }
 
 bool SourceParser::Section(const DirectiveParts& parts) {
@@ -257,13 +266,12 @@ bool SourceParser::SeenOnce(const std::string& name) {
   return Fail(1, "@" + name + " given twice (first on line " + std::to_string(it->second) + ")");
 }
 
-bool SourceParser::Number(const DirectiveParts& parts, const std::string& name, int lowest,
-                          int highest, uint8_t& field) {
+bool SourceParser::Number(const DirectiveParts& parts, const std::string& name, int lowest, int highest,
+                          uint8_t& field) {
   const auto n = SmallNumber(parts.value, lowest, highest);
   if (!n) {
-    return Fail(parts.value_column, "@" + name + " must be a number from " + std::to_string(lowest) +
-                                        " to " + std::to_string(highest) + ", not '" +
-                                        Utf8(parts.value) + "'");
+    return Fail(parts.value_column, "@" + name + " must be a number from " + std::to_string(lowest) + " to " +
+                                        std::to_string(highest) + ", not '" + Utf8(parts.value) + "'");
   }
   field = static_cast<uint8_t>(*n);
   return true;
@@ -274,9 +282,9 @@ bool SourceParser::Value(const DirectiveParts& parts, const std::string& what, i
   const TextValueResult converted = ConvertTextValue(parts.value);
   if (!converted.ok) return Fail(parts.value_column + converted.column - 1, converted.message);
   if (converted.bytes.size() > static_cast<size_t>(capacity)) {
-    return Fail(parts.value_column + capacity,
-                what + " is too long: " + std::to_string(converted.bytes.size()) +
-                    " characters (at most " + std::to_string(capacity) + ")");
+    return Fail(parts.value_column + capacity, what +
+                                                   " is too long: " + std::to_string(converted.bytes.size()) +
+                                                   " characters (at most " + std::to_string(capacity) + ")");
   }
   field = converted.bytes;
   return true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "bind/utf8.h"
 #include "console/cp437.h"
@@ -15,8 +16,8 @@ struct Tag {
   uint8_t code;
 };
 // The emphasis codes: 3/4 underline, 6/5 bold, 16/17 italic (on/off).
-constexpr Tag kTags[] = {{U"u", 0x03}, {U"/u", 0x04}, {U"b", 0x06},
-                         {U"/b", 0x05}, {U"i", 0x10}, {U"/i", 0x11}};
+constexpr Tag kTags[] = {{U"u", 0x03},  {U"/u", 0x04}, {U"b", 0x06},
+                         {U"/b", 0x05}, {U"i", 0x10},  {U"/i", 0x11}};
 
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr size_t kLongestQuotedMarkup = 20;
@@ -59,16 +60,11 @@ std::optional<uint8_t> TagCode(std::u32string_view name) {
 // The meaning a byte has in a text line, for the bytes that a character written as its glyph
 // must not turn into without the author seeing it.
 std::optional<std::string> SpecialMeaning(uint8_t byte, bool line_start) {
-  switch (byte) {
-    case 0x03: return "underline on";
-    case 0x04: return "underline off";
-    case 0x05: return "bold off";
-    case 0x06: return "bold on";
-    case 0x10: return "italic on";
-    case 0x11: return "italic off";
-    case 0x09: return "a tab";
-    case 0x0C: return "a form feed";
-    default: break;
+  static constexpr std::pair<uint8_t, std::string_view> kMeanings[] = {
+      {0x03, "underline on"}, {0x04, "underline off"}, {0x05, "bold off"}, {0x06, "bold on"},
+      {0x10, "italic on"},    {0x11, "italic off"},    {0x09, "a tab"},    {0x0C, "a form feed"}};
+  for (const auto& [code, meaning] : kMeanings) {
+    if (byte == code) return std::string(meaning);
   }
   if (line_start && byte == 0x1B) return "the start of a stored screen image";
   if (line_start && byte == 0x00) return "the start of a line of numeric codes";

@@ -39,6 +39,10 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// What a stand-in reader holds around its book area.
+Bytes CodeBefore() { return Text(std::string("\x7F") + "ELF code before"); }
+Bytes CodeAfter() { return Text("code after"); }
+
 Bytes SmallImage(const std::string& line) {
   ImageBuilder builder;
   builder.SetTitle("Image");
@@ -56,7 +60,7 @@ class BindCommandTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
     // A stand-in for the reader: some code, the book area with an empty image, more code.
-    reader_bytes_ = Concat({Text("\x7F" "ELF code before"), Marker(), Bytes(kImageSize, 0), Text("code after")});
+    reader_bytes_ = Concat({CodeBefore(), Marker(), Bytes(kImageSize, 0), CodeAfter()});
     reader_ = Write("reader", reader_bytes_);
     ::chmod(reader_.c_str(), 0644);
   }
@@ -66,8 +70,8 @@ class BindCommandTest : public ::testing::Test {
 
   std::string Write(const std::string& name, const Bytes& bytes) const {
     const std::string path = Path(name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -119,8 +123,7 @@ TEST_F(BindCommandTest, BindsASourceIntoACopyOfTheReader) {
   const CompileResult compiled = CompileBook(parsed.book);
   ASSERT_TRUE(compiled.ok);
   const auto image = compiled.image.Bytes();
-  const Bytes expected = Concat({Text("\x7F" "ELF code before"), Marker(), Bytes(image.begin(), image.end()),
-                                 Text("code after")});
+  const Bytes expected = Concat({CodeBefore(), Marker(), Bytes(image.begin(), image.end()), CodeAfter()});
   EXPECT_EQ(Read(output), expected);
 
   struct stat st {};
@@ -140,25 +143,29 @@ TEST_F(BindCommandTest, ExtractGivesBackTheBoundImage) {
   ASSERT_EQ(Run({"--extract", Path("bound"), "-o", Path("back.img")}), 0) << err_;
   EXPECT_EQ(Read(Path("back.img")), image);
   // Binding the extracted image again gives the same reader.
-  ASSERT_EQ(Run({"--image=" + Path("back.img"), "--reader=" + reader_, "--output=" + Path("again")}), 0) << err_;
+  ASSERT_EQ(Run({"--image=" + Path("back.img"), "--reader=" + reader_, "--output=" + Path("again")}), 0)
+      << err_;
   EXPECT_EQ(Read(Path("again")), Read(Path("bound")));
 }
 
 TEST_F(BindCommandTest, ExtractWarnsOfAnImageThatIsNotSoundAndWritesIt) {
   ASSERT_EQ(Run({"--extract", reader_, "-o", Path("zeros.img")}), 0);
-  EXPECT_EQ(err_, reader_ + ": warning: its book image is not sound: the line count is 0, outside 1 to 16800\n");
+  EXPECT_EQ(err_,
+            reader_ + ": warning: its book image is not sound: the line count is 0, outside 1 to 16800\n");
   EXPECT_EQ(Read(Path("zeros.img")), Bytes(kImageSize, 0));
 }
 
 TEST_F(BindCommandTest, ReplacesAnExistingOutputWhole) {
   const std::string output = Write("book", Text("an older book"));
-  ASSERT_EQ(Run({"--image", Write("book.img", SmallImage("new")), "--reader", reader_, "-o", output}), 0) << err_;
+  ASSERT_EQ(Run({"--image", Write("book.img", SmallImage("new")), "--reader", reader_, "-o", output}), 0)
+      << err_;
   EXPECT_EQ(ImageIn(Read(output)), SmallImage("new"));
 }
 
 TEST_F(BindCommandTest, ABoundReaderCanBeBoundAgain) {
   ASSERT_EQ(Run({"--image", Write("one.img", SmallImage("one")), "--reader", reader_, "-o", Path("one")}), 0);
-  ASSERT_EQ(Run({"--image", Write("two.img", SmallImage("two")), "--reader", Path("one"), "-o", Path("two")}), 0)
+  ASSERT_EQ(Run({"--image", Write("two.img", SmallImage("two")), "--reader", Path("one"), "-o", Path("two")}),
+            0)
       << err_;
   EXPECT_EQ(ImageIn(Read(Path("two"))), SmallImage("two"));
 }
@@ -189,7 +196,8 @@ Bytes Content(const std::string& spec, const Bytes& reader) {
 }
 
 std::string Expand(std::string s, const std::string& dir) {
-  for (size_t at = s.find('%'); at != std::string::npos; at = s.find('%', at + dir.size())) s.replace(at, 1, dir);
+  for (size_t at = s.find('%'); at != std::string::npos; at = s.find('%', at + dir.size()))
+    s.replace(at, 1, dir);
   return s;
 }
 
@@ -211,38 +219,62 @@ TEST_P(RefusalTest, SaysWhyAndLeavesNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusalTest,
     ::testing::Values(
-        Refusal{"MissingSource", {}, {"%/none.quire", "--reader", "%/reader", "-o", "%/out"},
+        Refusal{"MissingSource",
+                {},
+                {"%/none.quire", "--reader", "%/reader", "-o", "%/out"},
                 "%/none.quire: cannot read: No such file or directory"},
-        Refusal{"SourceIsADirectory", {}, {"%", "--reader", "%/reader", "-o", "%/out"}, "%: cannot read: it is a directory"},
-        Refusal{"MalformedSource", {{"b.quire", "@title T\nsome {q} text\n"}},
-                {"%/b.quire", "--reader", "%/reader", "-o", "%/out"}, "%/b.quire:2:6: unknown markup {q}"},
-        Refusal{"ImageOfWrongSize", {{"x.img", "too short"}}, {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/out"},
+        Refusal{"SourceIsADirectory",
+                {},
+                {"%", "--reader", "%/reader", "-o", "%/out"},
+                "%: cannot read: it is a directory"},
+        Refusal{"MalformedSource",
+                {{"b.quire", "@title T\nsome {q} text\n"}},
+                {"%/b.quire", "--reader", "%/reader", "-o", "%/out"},
+                "%/b.quire:2:6: unknown markup {q}"},
+        Refusal{"ImageOfWrongSize",
+                {{"x.img", "too short"}},
+                {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/out"},
                 "%/x.img: not a book image: 9 bytes (a book image has exactly 294994)"},
-        Refusal{"ImageBreakingAnInvariant", {{"x.img", "@zeros"}},
+        Refusal{"ImageBreakingAnInvariant",
+                {{"x.img", "@zeros"}},
                 {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/out"},
                 "%/x.img: not a sound book image: the line count is 0, outside 1 to 16800"},
-        Refusal{"ImageHoldingTheMarker", {{"x.img", "@marked"}},
+        Refusal{"ImageHoldingTheMarker",
+                {{"x.img", "@marked"}},
                 {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/out"},
-                "%/x.img: the book holds the reader's book area marker, so the bound reader could not be bound again"},
-        Refusal{"ReaderWithoutBookArea", {{"x.img", "@image"}, {"other", "just a program"}},
+                "%/x.img: the book holds the reader's book area marker, so the bound reader could not be "
+                "bound again"},
+        Refusal{"ReaderWithoutBookArea",
+                {{"x.img", "@image"}, {"other", "just a program"}},
                 {"--image", "%/x.img", "--reader", "%/other", "-o", "%/out"},
                 "%/other: not a Quire reader (it holds no book area)"},
-        Refusal{"ReaderWithTwoMarkers", {{"x.img", "@image"}, {"other", "@twice"}},
+        Refusal{"ReaderWithTwoMarkers",
+                {{"x.img", "@image"}, {"other", "@twice"}},
                 {"--image", "%/x.img", "--reader", "%/other", "-o", "%/out"},
                 "%/other: not a Quire reader: book area marker found 2 times (a reader holds it once)"},
-        Refusal{"ReaderCutShort", {{"x.img", "@image"}, {"other", "@short"}},
+        Refusal{"ReaderCutShort",
+                {{"x.img", "@image"}, {"other", "@short"}},
                 {"--image", "%/x.img", "--reader", "%/other", "-o", "%/out"},
                 "%/other: not a Quire reader: its book area is cut short"},
-        Refusal{"MissingReader", {{"x.img", "@image"}}, {"--image", "%/x.img", "--reader", "%/nowhere", "-o", "%/out"},
+        Refusal{"MissingReader",
+                {{"x.img", "@image"}},
+                {"--image", "%/x.img", "--reader", "%/nowhere", "-o", "%/out"},
                 "%/nowhere: cannot read: No such file or directory"},
-        Refusal{"OutputDirectoryMissing", {{"x.img", "@image"}},
+        Refusal{"OutputDirectoryMissing",
+                {{"x.img", "@image"}},
                 {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/no/out"},
                 "%/no/out: cannot create a file in %/no: No such file or directory"},
-        Refusal{"OutputOverTheReader", {{"x.img", "@image"}}, {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/reader"},
+        Refusal{"OutputOverTheReader",
+                {{"x.img", "@image"}},
+                {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/reader"},
                 "%/reader: would overwrite the reader it copies from"},
-        Refusal{"OutputOverTheInput", {{"x.img", "@image"}}, {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/x.img"},
+        Refusal{"OutputOverTheInput",
+                {{"x.img", "@image"}},
+                {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/x.img"},
                 "%/x.img: would overwrite its own input %/x.img"},
-        Refusal{"ExtractFromNonReader", {{"other", "just a program"}}, {"--extract", "%/other", "-o", "%/out"},
+        Refusal{"ExtractFromNonReader",
+                {{"other", "just a program"}},
+                {"--extract", "%/other", "-o", "%/out"},
                 "%/other: not a Quire reader (it holds no book area)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -264,7 +296,10 @@ TEST_F(BindCommandTest, AnOutputThatIsADirectoryIsRefusedCleanly) {
 TEST_F(BindCommandTest, WarningsDoNotStopTheBinding) {
   const std::string source = Write("b.quire", Text("[X PROG]no colon\n"));
   EXPECT_EQ(Run({source, "--reader", reader_, "-o", Path("out")}), 0);
-  EXPECT_EQ(err_, source + ":1:1: warning: program marker has no ':' before the program name: the reader cannot run it\n");
+  EXPECT_EQ(
+      err_,
+      source +
+          ":1:1: warning: program marker has no ':' before the program name: the reader cannot run it\n");
 }
 
 struct Usage {
@@ -283,15 +318,16 @@ TEST_P(UsageTest, IsAWrongCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageTest,
-    ::testing::Values(Usage{{"book.quire"}, "no output file given (-o OUTPUT)"},
-                      Usage{{"-o", "out"}, "nothing to bind: give a SOURCE, --image IMAGE or --extract READER"},
-                      Usage{{"a.quire", "b.quire", "-o", "out"}, "give only one of SOURCE, --image IMAGE and --extract READER"},
-                      Usage{{"a.quire", "--image", "x.img", "-o", "out"},
-                            "give only one of SOURCE, --image IMAGE and --extract READER"},
-                      Usage{{"a.quire", "-o"}, "-o needs a file name"},
-                      Usage{{"--image"}, "--image needs a file name"},
-                      Usage{{"--extract", "r", "--reader", "q", "-o", "x"}, "--reader has no use with --extract"},
-                      Usage{{"--frobnicate", "a.quire"}, "unknown option --frobnicate"}));
+    ::testing::Values(
+        Usage{{"book.quire"}, "no output file given (-o OUTPUT)"},
+        Usage{{"-o", "out"}, "nothing to bind: give a SOURCE, --image IMAGE or --extract READER"},
+        Usage{{"a.quire", "b.quire", "-o", "out"},
+              "give only one of SOURCE, --image IMAGE and --extract READER"},
+        Usage{{"a.quire", "--image", "x.img", "-o", "out"},
+              "give only one of SOURCE, --image IMAGE and --extract READER"},
+        Usage{{"a.quire", "-o"}, "-o needs a file name"}, Usage{{"--image"}, "--image needs a file name"},
+        Usage{{"--extract", "r", "--reader", "q", "-o", "x"}, "--reader has no use with --extract"},
+        Usage{{"--frobnicate", "a.quire"}, "unknown option --frobnicate"}));
 
 TEST_F(BindCommandTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(Run({"--help"}), 0);
@@ -324,7 +360,9 @@ TEST_F(BindCommandTest, WithoutAnyReaderTheBinderSaysSo) {
   environment_ = {Path("bin/quire-bind"), Path("nowhere")};
   const std::string image = Write("x.img", SmallImage("sound"));
   EXPECT_EQ(Run({"--image", image, "-o", Path("out")}), 1);
-  EXPECT_EQ(err_, "quire-bind: no reader to copy: no quire beside quire-bind or on PATH (name one with --reader)\n");
+  EXPECT_EQ(
+      err_,
+      "quire-bind: no reader to copy: no quire beside quire-bind or on PATH (name one with --reader)\n");
 }
 
 }  // namespace

@@ -54,9 +54,10 @@ LineView ViewOf(LineDecoder& decoder, uint16_t line) {
   const ScreenStartResult start = decoder.ScreenStart(line);
   view.kind = start.kind;
   if (start.kind == LineKind::PlainLine) view.screen = ScreenText(decoder, start.position, start.marked);
-  view.columns = decoder
-                     .SkipColumns(start.position, start.kind, start.marked, start.start_column, 100000, kTextAttr)
-                     .column;
+  constexpr int kPastAnyLine = 100000;
+  const SkipResult walk =
+      decoder.SkipColumns(start.position, start.kind, start.marked, start.start_column, kPastAnyLine, kTextAttr);
+  view.columns = walk.column;
   return view;
 }
 

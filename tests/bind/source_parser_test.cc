@@ -87,14 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"\u2190x\n",
                   "book.quire:1:1: '\u2190' (U+2190) is byte 1Bh, which the reader takes as the start of a "
                   "stored screen image; write {x1B} if you mean it"},
-        BadSource{"a\u266a\n", "book.quire:1:2: '\u266a' (U+266A) is byte 0Dh, which ends a line: it cannot be stored"}));
+        BadSource{"a\u266a\n",
+                  "book.quire:1:2: '\u266a' (U+266A) is byte 0Dh, which ends a line: it cannot be stored"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Directives, BadSourceTest,
     ::testing::Values(
-        BadSource{"@bogus\n", "book.quire:1:1: unknown directive @bogus (start a text line with @@ for a literal @)"},
+        BadSource{"@bogus\n",
+                  "book.quire:1:1: unknown directive @bogus (start a text line with @@ for a literal @)"},
         BadSource{"@\n", "book.quire:1:1: unknown directive @ (start a text line with @@ for a literal @)"},
-        BadSource{"@titled X\n", "book.quire:1:1: unknown directive @titled (start a text line with @@ for a literal @)"},
+        BadSource{"@titled X\n",
+                  "book.quire:1:1: unknown directive @titled (start a text line with @@ for a literal @)"},
         BadSource{"@scheme 19\n", "book.quire:1:9: @scheme must be a number from 0 to 18, not '19'"},
         BadSource{"@scheme\n", "book.quire:1:8: @scheme must be a number from 0 to 18, not ''"},
         BadSource{"@margin 81\n", "book.quire:1:9: @margin must be a number from 0 to 80, not '81'"},
