@@ -54,10 +54,12 @@ LineView ViewOf(LineDecoder& decoder, uint16_t line) {
   const ScreenStartResult start = decoder.ScreenStart(line);
   view.kind = start.kind;
   if (start.kind == LineKind::PlainLine) view.screen = ScreenText(decoder, start.position, start.marked);
-  constexpr int kPastAnyLine = 100000;
-  const SkipResult walk =
-      decoder.SkipColumns(start.position, start.kind, start.marked, start.start_column, kPastAnyLine, kTextAttr);
-  view.columns = walk.column;
+  // Skipping past the end of the line walks all of it and counts its columns.
+  const int past_the_end = 100000;
+  view.columns = decoder
+                     .SkipColumns(start.position, start.kind, start.marked, start.start_column,
+                                  past_the_end, kTextAttr)
+                     .column;
   return view;
 }
 
