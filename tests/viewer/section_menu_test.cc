@@ -75,7 +75,8 @@ class Menu {
   const Frame& Opening() const { return terminal_.history().at(first_frame_); }
   // The menu as the user saw it while the key that closed it was awaited.
   const Frame& Last() const { return terminal_.history().back(); }
-  const Frame& Screen() { return console_.screen().frame(); }
+  // The screen grid now (after the menu closed: the page).
+  const Frame& Grid() { return console_.screen().frame(); }
   std::string Padded(int i) const {
     std::string title = TitleText(i);
     title.resize(book_.MenuTitleWidth(), ' ');
@@ -360,8 +361,8 @@ TEST(MenuKeys, EscKeepsTheViewAndTheHighlightForNextTime) {
   EXPECT_EQ(menu.view_.TopLine, 2);
   EXPECT_EQ(menu.view_.MenuChoice, 3);
   // The page is back, from the line it showed before.
-  EXPECT_EQ(RowText(menu.Screen(), 2, 1, 21), "Section 1 second line");
-  EXPECT_EQ(Occurrences(menu.Screen(), "Select with arrow keys"), 0);
+  EXPECT_EQ(RowText(menu.Grid(), 2, 1, 21), "Section 1 second line");
+  EXPECT_EQ(Occurrences(menu.Grid(), "Select with arrow keys"), 0);
 
   ASSERT_TRUE(menu.Open(kEscKey));
   EXPECT_EQ(TextIn(menu.Opening(), 0x30), menu.Padded(3));
@@ -376,8 +377,8 @@ TEST(MenuKeys, EnterGoesToTheStartOfTheChosenSection) {
   EXPECT_EQ(menu.view_.TopLine, menu.image_.SectionStart(3));
   EXPECT_EQ(menu.view_.TopLine, 5);
   EXPECT_EQ(menu.view_.ColumnOffset, 3);
-  EXPECT_EQ(RowText(menu.Screen(), 2, 2, 17), FirstLineOf(3).substr(4));  // after the « marker
-  EXPECT_EQ(Occurrences(menu.Screen(), "Select with arrow keys"), 0);
+  EXPECT_EQ(RowText(menu.Grid(), 2, 2, 17), FirstLineOf(3).substr(4));  // after the « marker
+  EXPECT_EQ(Occurrences(menu.Grid(), "Select with arrow keys"), 0);
 }
 
 TEST(MenuKeys, EnterOnAStartOutsideTheBookStaysInsideIt) {
@@ -399,8 +400,8 @@ TEST_P(MenuQuitTest, QuitLeavesTheMenuOnTheScreen) {
   menu.view_.TopLine = 2;
   EXPECT_FALSE(menu.Open(Keys({kDownKey, GetParam()})));
   EXPECT_EQ(menu.view_.TopLine, 2);
-  EXPECT_EQ(RowText(menu.Screen(), 25), HelpRow());
-  EXPECT_EQ(TextIn(menu.Screen(), 0x30), menu.Padded(2));
+  EXPECT_EQ(RowText(menu.Grid(), 25), HelpRow());
+  EXPECT_EQ(TextIn(menu.Grid(), 0x30), menu.Padded(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MenuQuitTest, ::testing::Values("Q", "q"));
@@ -489,8 +490,8 @@ TEST_P(MenuResizeTest, RedrawsAtTheNewSize) {
   for (int row = 6; row < c.screen_rows; ++row) EXPECT_EQ(f.at(80, row).ch, kVertical) << "row " << row;
 
   // The page comes back at the new size too.
-  EXPECT_EQ(menu.Screen().rows, c.screen_rows);
-  EXPECT_TRUE(testing::RowHasAttr(menu.Screen(), c.screen_rows, menu.view_.BarAttr, 1, 3));
+  EXPECT_EQ(menu.Grid().rows, c.screen_rows);
+  EXPECT_TRUE(testing::RowHasAttr(menu.Grid(), c.screen_rows, menu.view_.BarAttr, 1, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuResizeTest,
