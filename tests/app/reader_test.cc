@@ -30,8 +30,8 @@ BookImage MakeBook(int lines, int sections, uint8_t scheme = 10, uint8_t margin 
   return result.image;
 }
 
-struct Setup {
-  explicit Setup(BookImage book, TerminalSize size = {80, 25}, int colours = 16)
+struct Session {
+  explicit Session(BookImage book, TerminalSize size = {80, 25}, int colours = 16)
       : image(std::move(book)), terminal(size, colours), reader(terminal, image) {}
   BookImage image;
   MemoryTerminal terminal;
@@ -40,7 +40,7 @@ struct Setup {
 };
 
 TEST(ReaderTest, StartsOnTheFirstPageInTheBooksScheme) {
-  Setup s(MakeBook(100, 1, 10, 2));
+  Session s(MakeBook(100, 1, 10, 2));
   ASSERT_TRUE(s.reader.Initialise({}));
   EXPECT_EQ(RowText(s.frame(), 1, 1, 11), "Reader Test");
   EXPECT_TRUE(RowHasAttr(s.frame(), 1, 0x90));
@@ -55,7 +55,7 @@ TEST(ReaderTest, StartsOnTheFirstPageInTheBooksScheme) {
 }
 
 TEST(ReaderTest, ColourArgumentSelectsAndStoresTheScheme) {
-  Setup s(MakeBook(30, 0));
+  Session s(MakeBook(30, 0));
   ColourArgument colour;
   colour.scheme = 4;
   s.reader.Initialise(colour);
@@ -65,14 +65,14 @@ TEST(ReaderTest, ColourArgumentSelectsAndStoresTheScheme) {
 }
 
 TEST(ReaderTest, MonochromeUsesSchemeZeroUnlessAnArgumentNamesOne) {
-  Setup plain(MakeBook(30, 0, 12), {80, 25}, 0);
+  Session plain(MakeBook(30, 0, 12), {80, 25}, 0);
   plain.reader.Initialise({});
   EXPECT_EQ(plain.frame().at(1, 1).attr, 0x70);
   EXPECT_EQ(plain.reader.view().PromptAttr, 0x0F);
   EXPECT_EQ(plain.reader.view().FoundAttr, 0x70);
   EXPECT_EQ(plain.reader.view().VideoType, 1);
   EXPECT_FALSE(plain.frame().bright_backgrounds);
-  Setup named(MakeBook(30, 0, 12), {80, 25}, 0);
+  Session named(MakeBook(30, 0, 12), {80, 25}, 0);
   ColourArgument colour;
   colour.scheme = 5;
   named.reader.Initialise(colour);
@@ -80,7 +80,7 @@ TEST(ReaderTest, MonochromeUsesSchemeZeroUnlessAnArgumentNamesOne) {
 }
 
 TEST(ReaderTest, EightColourTerminalIsAColourAdapterWithoutEgaOrVga) {
-  Setup s(MakeBook(30, 0), {80, 25}, 8);
+  Session s(MakeBook(30, 0), {80, 25}, 8);
   s.reader.Initialise({});
   EXPECT_EQ(s.reader.view().VideoType, 2);
   EXPECT_TRUE(s.frame().bright_backgrounds);
@@ -88,7 +88,7 @@ TEST(ReaderTest, EightColourTerminalIsAColourAdapterWithoutEgaOrVga) {
 
 TEST(ReaderTest, TallScreensShowMoreLines) {
   for (const int rows : {43, 50}) {
-    Setup s(MakeBook(100, 0), {80, rows});
+    Session s(MakeBook(100, 0), {80, rows});
     s.reader.Initialise({});
     EXPECT_EQ(s.reader.view().ScreenRows, rows);
     EXPECT_EQ(RowText(s.frame(), rows - 1, 1, 8), "line " + std::to_string(rows - 2) + (rows - 2 < 100 ? " " : ""));
@@ -97,7 +97,7 @@ TEST(ReaderTest, TallScreensShowMoreLines) {
 }
 
 TEST(ReaderTest, BookWithSectionsOpensOnTheMenuAndEscLeavesTheViewAtLineOne) {
-  Setup s(MakeBook(100, 4));
+  Session s(MakeBook(100, 4));
   s.terminal.Type("\x1b");
   ASSERT_TRUE(s.reader.Initialise({}));
   const Frame& menu = s.terminal.history().back();
@@ -107,13 +107,13 @@ TEST(ReaderTest, BookWithSectionsOpensOnTheMenuAndEscLeavesTheViewAtLineOne) {
 }
 
 TEST(ReaderTest, QInTheMenuAtStartEndsTheReader) {
-  Setup s(MakeBook(100, 4));
+  Session s(MakeBook(100, 4));
   s.terminal.Type("q");
   EXPECT_FALSE(s.reader.Initialise({}));
 }
 
 TEST(ReaderTest, ShutdownLeavesABlankScreenWithTheCursorAndBlinking) {
-  Setup s(MakeBook(30, 0));
+  Session s(MakeBook(30, 0));
   s.reader.Initialise({});
   s.reader.Shutdown();
   const Frame& shown = s.terminal.presented();
@@ -126,10 +126,10 @@ TEST(ReaderTest, ShutdownLeavesABlankScreenWithTheCursorAndBlinking) {
 }
 
 TEST(ReaderTest, MenuTitlesArePaddedAtStart) {
-  Setup s(MakeBook(30, 0));
+  Session s(MakeBook(30, 0));
   s.reader.Initialise({});
   EXPECT_EQ(s.reader.book().MenuTitleWidth(), 0);
-  Setup t(MakeBook(30, 1));
+  Session t(MakeBook(30, 1));
   t.reader.Initialise({});
   EXPECT_EQ(t.reader.book().MenuTitleWidth(), 6);  // "Part 1" without its trailing blanks
 }

@@ -46,7 +46,8 @@ class Viewer {
       if (sections > 0 && (i - 1) % (lines / sections) == 0 && builder.SectionCount() < sections) {
         builder.StartSection("Section " + std::to_string(builder.SectionCount() + 1));
       }
-      builder.AddLine("Line " + std::to_string(i) + " " + std::string(120, static_cast<char>('a' + i % 26)));
+      // Long enough to pan, short enough for the largest books to fit.
+      builder.AddLine("Line " + std::to_string(i) + " " + std::string(lines > 1000 ? 4 : 120, Letter(i)));
     }
     ImageBuilder::Result result = builder.Build();
     EXPECT_TRUE(result.ok) << result.error;
@@ -64,7 +65,11 @@ class Viewer {
   bool Key(uint8_t code, bool extended = true) { return loop_.Execute(code, extended); }
   const Frame& frame() { return console_.screen().frame(); }
   std::string Row(int y) { return RowText(frame(), y, 1, 10); }
-  static std::string LineStart(int line) { return ("Line " + std::to_string(line) + " aaaaaaaaaa").substr(0, 10); }
+  static char Letter(int line) { return static_cast<char>('a' + line % 26); }
+  // The first ten characters of a line's row.
+  static std::string LineStart(int line) {
+    return ("Line " + std::to_string(line) + " " + std::string(10, Letter(line))).substr(0, 10);
+  }
 
   MemoryTerminal terminal_;
   Console console_;
@@ -191,7 +196,7 @@ TEST(CommandLoopTest, PanningRedrawsWithTheLeftMarker) {
   Viewer v(25, 100);
   v.Key(kRight);
   EXPECT_EQ(v.frame().at(1, 2).ch, 0xAE);
-  EXPECT_EQ(RowText(v.frame(), 2, 2, 6), "ine 1");
+  EXPECT_EQ(RowText(v.frame(), 2, 2, 6), "ne 1 ");  // "i" is under the marker
 }
 
 TEST(CommandLoopTest, ColourKeyCyclesSchemesOnColourScreensOnly) {
