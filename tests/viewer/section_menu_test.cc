@@ -42,13 +42,13 @@ struct MenuBook {
 // on an in-memory terminal, set up as the start-up leaves it.
 class Menu {
  public:
-  explicit Menu(const MenuBook& spec) : terminal_({80, spec.rows}, spec.colours), console_(terminal_) {
+  explicit Menu(const MenuBook& shape) : terminal_({80, shape.rows}, shape.colours), console_(terminal_) {
     ImageBuilder builder;
-    builder.SetMenuStyle(spec.style);
-    for (int h = 1; h <= spec.headings; ++h) builder.AddHeading("Heading " + std::to_string(h));
-    for (int i = 1; i <= spec.titles; ++i) {
+    builder.SetMenuStyle(shape.style);
+    for (int h = 1; h <= shape.headings; ++h) builder.AddHeading("Heading " + std::to_string(h));
+    for (int i = 1; i <= shape.titles; ++i) {
       const size_t k = static_cast<size_t>(i - 1);
-      builder.StartSection(k < spec.long_titles.size() ? spec.long_titles[k] : TitleText(i));
+      builder.StartSection(k < shape.long_titles.size() ? shape.long_titles[k] : TitleText(i));
       builder.AddLine(FirstLineOf(i));
       builder.AddLine("Section " + std::to_string(i) + " second line");
     }
@@ -56,7 +56,7 @@ class Menu {
     EXPECT_TRUE(result.ok) << result.error;
     image_ = result.image;
     view_.ScreenRows = console_.screen().Rows();
-    view_.VideoType = spec.colours == 0 ? 1 : 3;
+    view_.VideoType = shape.colours == 0 ? 1 : 3;
     view_.LineCount = book_.LineCount();
     renderer_.SelectScheme(0);
     book_.PadMenuTitles();
