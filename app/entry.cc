@@ -27,7 +27,7 @@ int RunReader(const std::vector<std::string>& args, std::span<const uint8_t> bou
   const TerminalSize size = terminal->Size();
   if (size.columns < kMinimumColumns || size.rows < kMinimumRows) {
     terminal.reset();
-    std::fprintf(stderr, "quire: the terminal is %d x %d; Quire needs at least %d columns and %d rows\n",
+    std::fprintf(stderr, "quire: the terminal is %d x %d; Quire needs at least %d x %d\n",
                  size.columns, size.rows, kMinimumColumns, kMinimumRows);
     return 1;
   }

@@ -30,9 +30,16 @@ start() {
 
 keys() { tm send-keys -t 0 "$@"; }
 
-screen() { tm capture-pane -t 0 -p; }
+# The screen as text, trailing blanks kept.
+screen() { tm capture-pane -t 0 -p -N; }
 screen_escapes() { tm capture-pane -t 0 -p -e; }
 row() { screen | sed -n "$1p"; }
+# cols ROW FROM TO — characters FROM to TO (1-based) of a row; counted as characters, not bytes.
+cols() {
+  local line
+  line=$(row "$1")
+  printf '%s' "${line:$(($2 - 1)):$(($3 - $2 + 1))}"
+}
 
 # wait_for TEXT — until the screen shows TEXT (5 s at most).
 wait_for() {

@@ -13,16 +13,16 @@ expect_screen "Q U I R E"
 expect_screen "Welcome to Quire"
 keys Escape
 wait_for " L:   23"
-expect_eq "$(row 1 | cut -c1-15)" "The Quire Guide" "title bar"
-expect_eq "$(row 1 | cut -c65-80)" " <I>nfo, <M>enu " "title bar end"
+expect_eq "$(cols 1 1 15)" "The Quire Guide" "title bar"
+expect_eq "$(cols 1 65 80)" " <I>nfo, <M>enu " "title bar end"
 expect_screen "§-Welcome to Quire"
-expect_eq "$(row 25 | cut -c1-4)" " L: " "status bar start"
-expect_eq "$(row 25 | cut -c73-80)" " <Q>uit " "status bar end"
+expect_eq "$(cols 25 1 4)" " L: " "status bar start"
+expect_eq "$(cols 25 73 80)" " <Q>uit " "status bar end"
 # Scheme 10: bars black on light blue, text white on blue.
 screen_escapes | sed -n 25p | grep -q $'\e\\[30;104m\\|\e\\[104;30m\\|\e\\[30m\e\\[104m' ||
   { fail "status bar not black on light blue"; screen_escapes | sed -n 25p | cat -v >&2; }
-screen_escapes | sed -n 3p | grep -q $'\e\\[97;44m\\|\e\\[44;97m\\|\e\\[97m\e\\[44m\\|\e\\[44m\e\\[97m' ||
-  { fail "text not white on blue"; screen_escapes | sed -n 3p | cat -v >&2; }
+screen_escapes | sed -n 2p | grep -q $'\e\\[97;44m\\|\e\\[44;97m\\|\e\\[97m\e\\[44m\\|\e\\[44m\e\\[97m' ||
+  { fail "text not white on blue"; screen_escapes | sed -n 2p | cat -v >&2; }
 keys q
 expect_eq "$(wait_exit)" 0 "exit code after q"
 terminal_restored
@@ -33,7 +33,7 @@ start 80 50 "$QUIRE"
 wait_for "Select with arrow keys"
 keys Escape
 wait_for " L:   48"
-expect_eq "$(row 50 | cut -c73-80)" " <Q>uit " "status bar on row 50"
+expect_eq "$(cols 50 73 80)" " <Q>uit " "status bar on row 50"
 keys q
 expect_eq "$(wait_exit)" 0 "exit code at 80 x 50"
 terminal_restored
@@ -51,12 +51,12 @@ expect_screen "Valid colours 0..18"
 err=$("$QUIRE" 2>&1 >/dev/null </dev/null; echo "rc=$?")
 case "$err" in *"rc=0") fail "quire without a terminal exited 0" ;; esac
 case "$err" in quire:*) ;; *) fail "no clear message without a terminal: $err" ;; esac
-out=$("$QUIRE" 2>/dev/null </dev/null | od -c | head -1)
-expect_eq "$out" "" "bytes written to a redirected stdout"
+"$QUIRE" 2>/dev/null </dev/null >"$E2E_DIR/stdout" || true
+expect_eq "$(stat -c %s "$E2E_DIR/stdout")" 0 "bytes written to a redirected stdout"
 start 70 20 "$QUIRE"
 rc=$(wait_exit)
 [ "$rc" != 0 ] || fail "a 70 x 20 terminal was accepted"
-expect_screen "at least 80 columns and 24 rows"
+expect_screen "Quire needs at least 80 x 24"
 terminal_restored
 
 # --- A book bound from a raw image shows that image; extracting gives the same bytes back.
@@ -74,8 +74,8 @@ expect_eq "$(stat -c %s "$E2E_DIR/tiny.img")" 294994 "image size"
 cmp -s "$E2E_DIR/tiny.img" "$E2E_DIR/raw.img" || fail "extract did not give back the bound image"
 start 80 25 "$E2E_DIR/raw"
 wait_for "First line of the tiny book."
-expect_eq "$(row 1 | cut -c1-13)" "Tiny Raw Book" "title of the raw book"
-expect_eq "$(row 1 | cut -c65-80)" "         <I>nfo " "title bar without a menu"
+expect_eq "$(cols 1 1 13)" "Tiny Raw Book" "title of the raw book"
+expect_eq "$(cols 1 65 80)" "         <I>nfo " "title bar without a menu"
 keys q
 expect_eq "$(wait_exit)" 0 "exit code of the raw book"
 
