@@ -44,29 +44,46 @@ int ChunkOf(const BookImage& image, uint16_t line) {
   return chunk;
 }
 
-// A carriage return follows an offset inside its chunk exactly when the offset is at or before the
-// chunk's last carriage return; -1 when a chunk has none.
-std::array<long, kChunkCount> LastCarriageReturns(const BookImage& image) {
-  std::array<long, kChunkCount> last{};
-  for (int chunk = 1; chunk <= kChunkCount; ++chunk) {
-    long found = -1;
-    for (size_t offset = 0; offset < kChunkSize; ++offset) {
-      if (image.ChunkByte(chunk, offset) == kCarriageReturn) found = static_cast<long>(offset);
+// Answers whether a carriage return follows an offset inside one chunk. It remembers the furthest
+// carriage return found and where a scan ran to the chunk's end without one, so that no byte is
+// scanned twice, however the LineTable jumps about.
+class CarriageReturnFinder {
+ public:
+  CarriageReturnFinder(const BookImage& image, int chunk) : image_(image), chunk_(chunk) {}
+
+  bool FollowsOffset(size_t offset) {
+    if (found_ && offset <= furthest_) return true;
+    if (offset >= none_from_) return false;
+    for (size_t at = offset; at < none_from_; ++at) {
+      if (image_.ChunkByte(chunk_, at) == kCarriageReturn) {
+        found_ = true;
+        furthest_ = at;
+        return true;
+      }
     }
-    last[static_cast<size_t>(chunk - 1)] = found;
+    none_from_ = offset;
+    return false;
   }
-  return last;
-}
+
+ private:
+  const BookImage& image_;
+  int chunk_;
+  bool found_ = false;
+  size_t furthest_ = 0;
+  size_t none_from_ = kChunkSize;
+};
 
 Fault CheckLineTable(const BookImage& image) {
   const uint16_t count = image.Word(header::kLineCount);
-  const std::array<long, kChunkCount> last_cr = LastCarriageReturns(image);
+  std::array<CarriageReturnFinder, kChunkCount> finders = {
+      CarriageReturnFinder(image, 1), CarriageReturnFinder(image, 2), CarriageReturnFinder(image, 3),
+      CarriageReturnFinder(image, 4)};
   for (uint16_t line = 1; line <= count; ++line) {
     const int chunk = ChunkOf(image, line);
     const uint16_t offset = image.Word(header::kLineTable + 2 * static_cast<size_t>(line));
     const std::string where = "line " + Num(line) + " starts at offset " + Num(offset);
     if (offset >= kChunkSize) return where + ", past the end of chunk " + Num(static_cast<size_t>(chunk));
-    if (offset > last_cr[static_cast<size_t>(chunk - 1)]) {
+    if (!finders[static_cast<size_t>(chunk - 1)].FollowsOffset(offset)) {
       return where + " of chunk " + Num(static_cast<size_t>(chunk)) +
              ", and no carriage return follows it in that chunk";
     }

@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                     i.SetChunkByte(1, kChunkSize - 1, 'x');
                   },
                   "line 2 starts at offset 2 of chunk 1, and no carriage return follows it in that chunk"},
+        FaultCase{"OffsetPastTheLastCarriageReturn", [](BookImage& i) { testing::PokeLineOffset(i, 4, 25); },
+                  "line 4 starts at offset 25 of chunk 2, and no carriage return follows it in that chunk"},
         FaultCase{"LineMovedIntoAnEmptyChunk", [](BookImage& i) { testing::PokeChunkLimits(i, 2, 4, 4); },
                   "line 5 starts at offset 23 of chunk 4, and no carriage return follows it in that chunk"},
         FaultCase{"TooManySections",
@@ -137,6 +139,15 @@ TEST(ImageCheckTest, IgnoresRoomPastTheCounts) {
   testing::PokeLineOffset(image, 6, 0xFFFF);
   image.SetWord(header::kSectionTable + 2 * 3, 0);
   image.SetChunkByte(4, 0, 'z');
+  EXPECT_EQ(CheckImage(image), "");
+}
+
+// Lines may share bytes or come out of order; each needs only a carriage return after it.
+TEST(ImageCheckTest, TakesOffsetsInAnyOrder) {
+  BookImage image = SoundImage();
+  testing::PokeLineOffset(image, 3, 23);
+  testing::PokeLineOffset(image, 4, 0);
+  testing::PokeLineOffset(image, 5, 10);
   EXPECT_EQ(CheckImage(image), "");
 }
 
