@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Reading the guide as a person would: through the menu to a section, paging, scrolling,
+# panning, another colour scheme, the information window, resizing, quitting.
+# Usage: navigation_e2e.sh QUIRE QUIRE_BIND QUIRE_UNBOUND
+source "$(dirname "$0")/lib.sh"
+QUIRE=$1
+BIND=$2
+UNBOUND=$3
+
+start 80 25 "$QUIRE"
+wait_for "Select with arrow keys"
+
+# The menu: Down twice and Enter opens the third section at the top of the page.
+keys Down Down Enter
+wait_for "§-Finding text"
+expect_eq "$(cols 2 1 14)" "  Finding text" "first row of the third section"
+top=$(cols 25 4 8)
+
+# A page down and back, then one line down: the old row 3 becomes row 2.
+keys PageDown
+wait_for "§-Finding text"
+[ "$(cols 25 4 8)" != "$top" ] || fail "PgDn did not move"
+keys PageUp
+sleep 0.2
+expect_eq "$(cols 25 4 8)" "$top" "PgUp came back"
+row3=$(row 3)
+keys Down
+sleep 0.2
+expect_eq "$(row 2)" "$row3" "Down moved the text up by one line"
+
+# Home: the first line of the book.
+keys Home
+wait_for "§-Welcome to Quire"
+expect_eq "$(cols 2 1 18)" "  Welcome to Quire" "Home"
+
+# Panning: Tab shows the left marker, Shift-Tab takes it away.
+keys Tab
+sleep 0.2
+expect_eq "$(cols 2 1 1)" "«" "left marker after Tab"
+keys BTab
+sleep 0.2
+expect_eq "$(cols 2 1 3)" "  W" "Shift-Tab back"
+
+# Alt-C: scheme 11 has its bars black on light grey.
+keys M-c
+sleep 0.3
+screen_escapes | sed -n 25p | grep -q $'\e\\[30m\e\\[47m\\|\e\\[30;47m' ||
+  { fail "status bar not black on light grey after Alt-C"; screen_escapes | sed -n 25p | cat -v >&2; }
+
+# The information window opens over the page and closes on any key.
+before=$(screen)
+keys i
+wait_for "This book: The Quire Guide"
+expect_eq "$(cols 6 9 10)" "┌─" "window frame"
+keys x
+sleep 0.2
+expect_eq "$(screen)" "$before" "the page after the information window"
+
+# A burst of typed keys that are no commands changes nothing.
+keys -l "$(printf 'z%.0s' $(seq 1 3000))"
+sleep 0.5
+expect_eq "$(screen)" "$before" "the page after a burst of keys"
+
+# A resize: the page is drawn at the new size, the status bar on the new last row.
+tm resize-window -t 0 -x 80 -y 40
+wait_for " L:   38"
+expect_eq "$(cols 40 73 80)" " <Q>uit " "status bar after the resize"
+
+keys q
+expect_eq "$(wait_exit)" 0 "exit code after q"
+terminal_restored
+
+# A book of one section: Esc asks before quitting.
+cat > "$E2E_DIR/one.quire" <<'BOOK'
+@title One Section
+@section Only
+The only section of this book.
+BOOK
+"$BIND" "$E2E_DIR/one.quire" --reader "$UNBOUND" -o "$E2E_DIR/one" || fail "binding"
+start 80 25 "$E2E_DIR/one"
+wait_for "The only section of this book."
+status=$(row 25)
+keys Escape
+wait_for "Quit? (Y/N) Y"
+keys n
+sleep 0.2
+expect_eq "$(row 25)" "$status" "status bar back after N"
+keys Escape
+wait_for "Quit? (Y/N) Y"
+keys Escape
+sleep 0.2
+expect_eq "$(row 25)" "$status" "status bar back after Esc"
+keys Escape
+wait_for "Quit? (Y/N) Y"
+keys y
+expect_eq "$(wait_exit)" 0 "exit code after Y"
+terminal_restored
+
+finish
