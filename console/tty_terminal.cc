@@ -238,8 +238,26 @@ TerminalSize TtyTerminal::Size() const {
 }
 
 void TtyTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrolls) {
+  const TerminalSize size = Size();
+  if (size.columns < kScreenColumns || size.rows < frame.rows) {
+    ShowTooSmall(size);
+    return;
+  }
   WriteAll(RenderFrame(shown_ ? &*shown_ : nullptr, frame, scrolls, caps_));
   shown_ = frame;
+}
+
+// A terminal shrunk below the screen would scroll or fold what is sent to it: it gets a plain
+// note instead until it is large enough again, when the whole frame is sent.
+void TtyTerminal::ShowTooSmall(TerminalSize size) {
+  if (!shown_ && too_small_shown_) return;
+  shown_.reset();
+  too_small_shown_ = true;
+  const std::string note = "Quire needs at least 80 x 24";
+  const int row = std::max(1, (size.rows + 1) / 2);
+  const int col = std::max(1, (size.columns - static_cast<int>(note.size())) / 2 + 1);
+  WriteAll("\x1b[0m\x1b[2J\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" +
+           note.substr(0, static_cast<size_t>(std::max(size.columns, 1))) + "\x1b[?25l");
 }
 
 // Empties the pipe the SIGWINCH handler writes to; true when it held anything.
@@ -265,6 +283,7 @@ InputWait TtyTerminal::WaitForInput(int timeout_ms) {
     if (ready < 0) BreakEnd();
     if (TakeResize()) {
       shown_.reset();  // the terminal may have rearranged what it shows
+      too_small_shown_ = false;
       return InputWait::kResized;
     }
     if ((fds[0].revents & POLLIN) != 0) return InputWait::kReady;

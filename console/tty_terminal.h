@@ -41,10 +41,12 @@ class TtyTerminal : public Terminal {
  private:
   TtyTerminal(TerminalCaps caps, int wake_fd) : caps_(std::move(caps)), wake_fd_(wake_fd) {}
   bool TakeResize();
+  void ShowTooSmall(TerminalSize size);
 
   TerminalCaps caps_;
   int wake_fd_;                 // read end of the pipe a change of size writes to
   std::optional<Frame> shown_;  // what the terminal shows; nothing when it is not known
+  bool too_small_shown_ = false;  // the note for a too small terminal is on it
 };
 
 }  // namespace quire

@@ -65,6 +65,12 @@ expect_eq "$(screen)" "$before" "the page after a burst of keys"
 tm resize-window -t 0 -x 80 -y 40
 wait_for " L:   38"
 expect_eq "$(cols 40 73 80)" " <Q>uit " "status bar after the resize"
+# Too small a terminal gets a note instead of a broken page, and the page comes back with room.
+tm resize-window -t 0 -x 70 -y 20
+wait_for "Quire needs at least 80 x 24"
+tm resize-window -t 0 -x 80 -y 25
+wait_for " L:   23"
+expect_eq "$(cols 25 73 80)" " <Q>uit " "status bar after growing again"
 
 keys q
 expect_eq "$(wait_exit)" 0 "exit code after q"
