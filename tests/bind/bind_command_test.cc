@@ -181,18 +181,18 @@ struct Refusal {
 
 void PrintTo(const Refusal& k, std::ostream* os) { *os << ::testing::PrintToString(std::string(k.name)); }
 
-Bytes Content(const std::string& spec, const Bytes& reader) {
-  if (spec == "@reader") return reader;
-  if (spec == "@image") return SmallImage("sound");
-  if (spec == "@twice") return Concat({Marker(), Bytes(kImageSize, 0), Marker(), Bytes(kImageSize, 0)});
-  if (spec == "@short") return Concat({Marker(), Bytes(100, 0)});
-  if (spec == "@zeros") return Bytes(kImageSize, 0);
-  if (spec == "@marked") {
+Bytes Content(const std::string& what, const Bytes& reader) {
+  if (what == "@reader") return reader;
+  if (what == "@image") return SmallImage("sound");
+  if (what == "@twice") return Concat({Marker(), Bytes(kImageSize, 0), Marker(), Bytes(kImageSize, 0)});
+  if (what == "@short") return Concat({Marker(), Bytes(100, 0)});
+  if (what == "@zeros") return Bytes(kImageSize, 0);
+  if (what == "@marked") {
     Bytes image = SmallImage("x");
     std::copy(kBookAreaMarker.begin(), kBookAreaMarker.end(), image.begin() + kHeaderSize + 100);
     return image;
   }
-  return Text(spec);
+  return Text(what);
 }
 
 std::string Expand(std::string s, const std::string& dir) {
@@ -205,7 +205,7 @@ class RefusalTest : public BindCommandTest, public ::testing::WithParamInterface
 
 TEST_P(RefusalTest, SaysWhyAndLeavesNoOutput) {
   const Refusal& r = GetParam();
-  for (const auto& [name, spec] : r.files) Write(name, Content(spec, reader_bytes_));
+  for (const auto& [name, what] : r.files) Write(name, Content(what, reader_bytes_));
   std::vector<std::string> args;
   for (const std::string& arg : r.args) args.push_back(Expand(arg, dir_));
   const std::vector<std::string> before = Files();
