@@ -49,6 +49,7 @@ void Finder::PromptedFind() {
     return;
   }
   search_pattern_ = UpperText(search_text_);
+  folded_.SetPattern(search_pattern_);
   AskRange();
   SetRange();  // also after Esc, so that a repeat scans the range just chosen
   if (dialogue_.ExitKey == kEscKey) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "book/line_decoder.h"
@@ -29,6 +30,11 @@ struct DecoderSnapshot {
 class FoldedLines {
  public:
   explicit FoldedLines(LineDecoder& decoder);
+
+  // The upper-cased text that the runs will be searched for. A line that cannot hold it may then
+  // be left empty: when no byte of a line can give the pattern's rarest character, that line's
+  // text is not built. Empty by default: every line is built.
+  void SetPattern(std::string_view pattern);
 
   // Replaces the text with that of lines first..last (a line above LineCount is empty).
   void Build(uint16_t first, uint16_t last);
@@ -53,19 +59,41 @@ class FoldedLines {
   };
   using ExpansionTable = std::array<Expansion, 256>;
   static ExpansionTable MakeTable(bool phrases);
+  // Which bytes give the character c, by either table.
+  std::vector<uint8_t> Givers(char c) const;
 
-  void AppendLine(uint16_t line);
-  void AppendPlain(const uint8_t* begin, const uint8_t* end, const ExpansionTable& table);
+  // Where a line of the run is stored.
+  struct Spot {
+    int chunk = 1;
+    size_t offset = 0;
+    bool candidate = true;  // may hold the pattern
+  };
+  void LocateRun(uint16_t first, size_t count);
+  void MarkCandidates();
+  void MarkCandidatesIn(size_t begin, size_t end);
+  void GiveUpFilter(size_t begin, size_t end);
+  void AppendLine(uint16_t line, const Spot& spot);
+  void AppendPlain(const uint8_t* begin, const uint8_t* chunk_end, const ExpansionTable& table);
   void AppendCells(uint16_t line);
+  const uint8_t* Chunk(int chunk) const;
 
   LineDecoder& decoder_;
   ExpansionTable packed_table_;  // bytes 127..254 are phrases
   ExpansionTable plain_table_;   // bytes 127..254 are characters
+  // The bytes that can give the pattern's rarest character, by each table.
+  bool filtered_ = false;
+  std::vector<uint8_t> givers_;  // by either table
   std::vector<char> text_;
   size_t length_ = 0;
   uint16_t first_ = 0;
-  std::vector<size_t> starts_;                // offset in Text of each line of the run
-  std::vector<DecoderSnapshot> after_line_;  // the decoder state after each line
+  // Kept for the run being built.
+  bool packed_ = false;
+  uint16_t line_count_ = 0;
+  std::vector<Spot> spots_;
+  // Only the lines of stored cells change the decoder state: the state before the run, and after
+  // each such line of it.
+  DecoderSnapshot before_run_;
+  std::vector<std::pair<uint16_t, DecoderSnapshot>> after_cell_line_;
 };
 
 }  // namespace quire

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/image_builder.h"
+#include "book/book_image.h"
 #include "console/keyboard.h"
 
 namespace quire {
@@ -105,6 +106,57 @@ TEST_F(FoldedLinesTest, DecoderStateGoesBackToJustAfterTheHitLine) {
   EXPECT_EQ(decoder_.PrevChar, 'C');
   folded_.RestoreDecoderAfter(2);
   EXPECT_EQ(decoder_.PrevChar, 'B');
+}
+
+// With a pattern set, a line may be left empty, but only when its text cannot hold the pattern.
+class FilteredRunTest : public FoldedLinesTest {
+ protected:
+  void ExpectOnlyLinesWithout(char rare) {
+    const std::vector<std::string> lines = Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string full = UpperText(decoder_.BuildPlainLine(static_cast<uint16_t>(i + 1), false));
+      if (full.find(rare) != std::string::npos) {
+        EXPECT_EQ(lines[i], full) << "line " << i + 1;
+      } else if (!lines[i].empty()) {
+        EXPECT_EQ(lines[i], full) << "line " << i + 1;
+      }
+    }
+  }
+};
+
+TEST_F(FilteredRunTest, LinesThatCanHoldTheRarestCharacterAreAllBuilt) {
+  std::vector<std::string> lines = {"no match", "has x here", "\x01 marked \xe9 X", std::string("\x00\x00" "120", 5),
+                                    "\xa1y", "ordinary words", "\x1b\x1e" "stored x", "six"};
+  lines.resize(40, "nothing");  // the character stays rare enough to be looked for first
+  BuildLines(lines, true);
+  folded_.SetPattern("XVERY");  // X: only the letters give it
+  folded_.Build(1, 40);
+  ExpectOnlyLinesWithout('X');
+  EXPECT_EQ(Lines()[0], "");
+  folded_.SetPattern("VERY");  // V: the phrases "ever", " have " and "ive" give it too
+  folded_.Build(1, 40);
+  EXPECT_EQ(Lines()[4], "EVERY");
+  EXPECT_EQ(Lines()[5], "");
+}
+
+// A line table whose lines do not follow one another in their chunk: every line is built.
+TEST_F(FilteredRunTest, LinesOutOfOrderAreAllBuilt) {
+  BuildLines({"alpha", "beta", "gamma x", "delta"}, false);
+  image_.SetWord(header::kLineTable + 2 * 4, image_.LineOffset(1));
+  folded_.SetPattern("X");
+  folded_.Build(1, 4);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA X", "ALPHA"}));
+}
+
+// A character in most lines is not worth looking for first; the text comes out whole.
+TEST_F(FilteredRunTest, CommonCharacterBuildsEveryLine) {
+  std::vector<std::string> lines(40, "quiet");
+  lines[7] = "loud";
+  BuildLines(lines, false);
+  folded_.SetPattern("Q");
+  folded_.Build(1, 40);
+  ExpectOnlyLinesWithout('Q');
+  EXPECT_EQ(Lines()[7], "LOUD");
 }
 
 }  // namespace
