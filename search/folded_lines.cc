@@ -51,7 +51,9 @@ FoldedLines::ExpansionTable FoldedLines::MakeTable(bool phrases) {
       e.length = 0;
     } else if (phrases && IsPhraseCode(byte)) {
       const std::string_view phrase = PhraseFor(byte);
-      for (size_t i = 0; i < phrase.size(); ++i) e.chars[i] = static_cast<char>(UpperKey(static_cast<uint8_t>(phrase[i])));
+      for (size_t i = 0; i < phrase.size(); ++i) {
+        e.chars[i] = static_cast<char>(UpperKey(static_cast<uint8_t>(phrase[i])));
+      }
       e.length = static_cast<uint8_t>(phrase.size());
     } else {
       e.chars[0] = static_cast<char>(UpperKey(byte));
@@ -62,7 +64,10 @@ FoldedLines::ExpansionTable FoldedLines::MakeTable(bool phrases) {
 }
 
 std::vector<uint8_t> FoldedLines::Givers(char c) const {
-  auto gives = [c](const Expansion& e) { return std::find(e.chars.begin(), e.chars.begin() + e.length, c) != e.chars.begin() + e.length; };
+  auto gives = [c](const Expansion& e) {
+    const auto end = e.chars.begin() + e.length;
+    return std::find(e.chars.begin(), end, c) != end;
+  };
   std::vector<uint8_t> givers;
   for (size_t b = 0; b < 256; ++b) {
     if (gives(packed_table_[b]) || gives(plain_table_[b])) givers.push_back(static_cast<uint8_t>(b));

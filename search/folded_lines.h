@@ -32,8 +32,9 @@ class FoldedLines {
   explicit FoldedLines(LineDecoder& decoder);
 
   // The upper-cased text that the runs will be searched for. A line that cannot hold it may then
-  // be left empty: when no byte of a line can give the pattern's rarest character, that line's
-  // text is not built. Empty by default: every line is built.
+  // be left empty: when few bytes can give one of the pattern's characters and none of them is in
+  // the line, its text is not built. Where such bytes turn out to be in many lines, every line is
+  // built again from then on. Until a pattern is set, every line is built.
   void SetPattern(std::string_view pattern);
 
   // Replaces the text with that of lines first..last (a line above LineCount is empty).
@@ -80,9 +81,9 @@ class FoldedLines {
   LineDecoder& decoder_;
   ExpansionTable packed_table_;  // bytes 127..254 are phrases
   ExpansionTable plain_table_;   // bytes 127..254 are characters
-  // The bytes that can give the pattern's rarest character, by each table.
+  // Whether lines are left out, and the bytes that can give the character they are left out for.
   bool filtered_ = false;
-  std::vector<uint8_t> givers_;  // by either table
+  std::vector<uint8_t> givers_;
   std::vector<char> text_;
   size_t length_ = 0;
   uint16_t first_ = 0;
