@@ -93,4 +93,31 @@ class LineDecoder {
   LineKind last_line_kind_ = LineKind::PlainLine;
 };
 
+// Puts the decoder state back, when it goes out of scope, as it was when it was made: for walks
+// over lines (the find's) that must not change what the screen draws next.
+class KeepDecoderState {
+ public:
+  explicit KeepDecoderState(LineDecoder& decoder)
+      : decoder_(decoder),
+        cell_char_(decoder.CellChar),
+        cell_attr_(decoder.CellAttr),
+        last_attr_(decoder.LastAttr),
+        prev_char_(decoder.PrevChar),
+        from_number_(decoder.FromNumber) {}
+  ~KeepDecoderState() {
+    decoder_.CellChar = cell_char_;
+    decoder_.CellAttr = cell_attr_;
+    decoder_.LastAttr = last_attr_;
+    decoder_.PrevChar = prev_char_;
+    decoder_.FromNumber = from_number_;
+  }
+  KeepDecoderState(const KeepDecoderState&) = delete;
+  KeepDecoderState& operator=(const KeepDecoderState&) = delete;
+
+ private:
+  LineDecoder& decoder_;
+  uint8_t cell_char_, cell_attr_, last_attr_, prev_char_;
+  bool from_number_;
+};
+
 }  // namespace quire

@@ -22,18 +22,24 @@ int PosOf(std::string_view pattern, std::string_view text) {
   for (size_t i = 0; i + 1 < m; ++i) shift[byte(pattern[i])] = m - 1 - i;
   shift[byte(pattern[m - 1])] = 0;
 
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t size = text.size();
   size_t end = m - 1;  // index in text of the alignment's last character
-  while (end < text.size()) {
-    const size_t step = shift[byte(text[end])];
-    if (step != 0) {
-      end += step;
-      continue;
+  for (;;) {
+    // The marker lets the skips run without a comparison: only a zero shift stops them. Three
+    // skips of at most m each stay inside the text while end + 3m is inside it.
+    while (end + 3 * m < size) {
+      end += shift[bytes[end]];
+      end += shift[bytes[end]];
+      end += shift[bytes[end]];
+      if (shift[bytes[end]] == 0) break;
     }
+    while (end < size && shift[bytes[end]] != 0) end += shift[bytes[end]];
+    if (end >= size) return 0;
     const size_t start = end + 1 - m;
     if (text.compare(start, m, pattern) == 0) return static_cast<int>(start) + 1;
     ++end;
   }
-  return 0;
 }
 
 }  // namespace quire

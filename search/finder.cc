@@ -49,7 +49,6 @@ void Finder::PromptedFind() {
     return;
   }
   search_pattern_ = UpperText(search_text_);
-  folded_.SetPattern(search_pattern_);
   AskRange();
   SetRange();  // also after Esc, so that a repeat scans the range just chosen
   if (dialogue_.ExitKey == kEscKey) {
@@ -105,12 +104,13 @@ void Finder::SetRange() {
   }
 }
 
-// The lines are decoded and searched in runs that end before each multiple of kProgressStep, so
+// The lines are searched in runs that end before each multiple of kProgressStep, so
 // that the progress step and the Esc test come exactly where a line-by-line scan has them.
 void Finder::Scan(int start, bool repeat) {
   console_.screen().PutString(1, view_.ScreenRows, view_.PromptAttr, kSearching);
   throttle_.Restart();
   const int last = dialogue_.RangeLast;
+  const char rarest = folded_.RarestOf(search_pattern_);
   for (int line = start; line <= last;) {
     if (line % kProgressStep == 0 && !(repeat && line == start)) {
       if (StopRequested()) {
@@ -123,10 +123,9 @@ void Finder::Scan(int start, bool repeat) {
     }
     const int run_last = std::min(last, (line / kProgressStep + 1) * kProgressStep - 1);
     folded_.Build(static_cast<uint16_t>(line), static_cast<uint16_t>(run_last));
-    const int at = PosOf(search_pattern_, folded_.Text());
+    const int at = folded_.FindInRun(search_pattern_, rarest);
     if (at > 0) {
       const FoldedLines::Place hit = folded_.PlaceOf(static_cast<size_t>(at - 1));
-      folded_.RestoreDecoderAfter(hit.line);
       ShowHit(hit);
       Finish();
       return;

@@ -1,45 +1,30 @@
-// The plain text of a run of lines as the find compares it: each line as BuildPlainLine gives it
+// The plain text of the book as the find compares it: each line as BuildPlainLine gives it
 // without markup, with "a" to "z" upper-cased, and a carriage return after it. No plain text holds
-// a carriage return and no typed pattern does either, so one search over the run finds the
-// leftmost place in its first line that holds the pattern, and never a place across two lines.
+// a carriage return and no typed pattern does either, so one search over a run of lines finds the
+// leftmost place in the first line that holds the pattern, and never a place across two lines.
+//
+// The book never changes while the reader runs, so its folded text is built once, at the first
+// find, and every scan after that only searches it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "book/line_decoder.h"
 
 namespace quire {
 
-// The decoder state that carries from one line to the next.
-struct DecoderSnapshot {
-  uint8_t cell_char = 0;
-  uint8_t cell_attr = 0;
-  uint8_t last_attr = 0;
-  uint8_t prev_char = ' ';
-  bool from_number = false;
-
-  static DecoderSnapshot Take(const LineDecoder& decoder);
-  void Restore(LineDecoder& decoder) const;
-};
-
 class FoldedLines {
  public:
   explicit FoldedLines(LineDecoder& decoder);
 
-  // The upper-cased text that the runs will be searched for. A line that cannot hold it may then
-  // be left empty: when few bytes can give one of the pattern's characters and none of them is in
-  // the line, its text is not built. Where such bytes turn out to be in many lines, every line is
-  // built again from then on. Until a pattern is set, every line is built.
-  void SetPattern(std::string_view pattern);
-
-  // Replaces the text with that of lines first..last (a line above LineCount is empty).
+  // Makes lines first..last (up to LineCount) the current run; the first call builds the text.
   void Build(uint16_t first, uint16_t last);
-  std::string_view Text() const { return {text_.data(), length_}; }
+  std::string_view Text() const { return run_; }
 
   struct Place {
     uint16_t line = 0;
@@ -48,9 +33,13 @@ class FoldedLines {
   // Where offset (0-based, inside Text) lies.
   Place PlaceOf(size_t offset) const;
 
-  // The run is built ahead of the search; once a line holds the pattern, the decoder state goes
-  // back to what it was right after that line, as though the lines after it were never read.
-  void RestoreDecoderAfter(uint16_t line);
+  // The character of the pattern that the book holds least often.
+  char RarestOf(std::string_view pattern);
+  // The leftmost place (1-based, in Text) of the pattern in the current run, or 0: what PosOf
+  // over the whole run gives. Only a line that holds `rarest`, one of the pattern's characters,
+  // can hold the pattern, and a byte scan for one character is much quicker than the search; so
+  // where that character is rare, the search runs on those lines alone.
+  int FindInRun(std::string_view pattern, char rarest) const;
 
  private:
   // What one stored byte of a plain line adds to the folded text: up to 8 characters.
@@ -60,20 +49,9 @@ class FoldedLines {
   };
   using ExpansionTable = std::array<Expansion, 256>;
   static ExpansionTable MakeTable(bool phrases);
-  // Which bytes give the character c, by either table.
-  std::vector<uint8_t> Givers(char c) const;
 
-  // Where a line of the run is stored.
-  struct Spot {
-    int chunk = 1;
-    size_t offset = 0;
-    bool candidate = true;  // may hold the pattern
-  };
-  void LocateRun(uint16_t first, size_t count);
-  void MarkCandidates();
-  void MarkCandidatesIn(size_t begin, size_t end);
-  void GiveUpFilter(size_t begin, size_t end);
-  void AppendLine(uint16_t line, const Spot& spot);
+  void BuildBook();
+  void AppendLine(uint16_t line, const uint8_t* chunk, size_t offset);
   void AppendPlain(const uint8_t* begin, const uint8_t* chunk_end, const ExpansionTable& table);
   void AppendCells(uint16_t line);
   const uint8_t* Chunk(int chunk) const;
@@ -81,20 +59,13 @@ class FoldedLines {
   LineDecoder& decoder_;
   ExpansionTable packed_table_;  // bytes 127..254 are phrases
   ExpansionTable plain_table_;   // bytes 127..254 are characters
-  // Whether lines are left out, and the bytes that can give the character they are left out for.
-  bool filtered_ = false;
-  std::vector<uint8_t> givers_;
-  std::vector<char> text_;
-  size_t length_ = 0;
-  uint16_t first_ = 0;
-  // Kept for the run being built.
-  bool packed_ = false;
-  uint16_t line_count_ = 0;
-  std::vector<Spot> spots_;
-  // Only the lines of stored cells change the decoder state: the state before the run, and after
-  // each such line of it.
-  DecoderSnapshot before_run_;
-  std::vector<std::pair<uint16_t, DecoderSnapshot>> after_cell_line_;
+  bool built_ = false;
+  std::string text_;                 // every line of the book
+  size_t length_ = 0;                // of text_ while it is built
+  std::vector<size_t> line_starts_;  // of line i at [i - 1]; one more entry for the end
+  std::string_view run_;
+  size_t run_begin_ = 0;
+  std::array<size_t, 256> counts_{};  // how often each character stands in text_
 };
 
 }  // namespace quire

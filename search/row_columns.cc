@@ -88,7 +88,7 @@ void RowColumns::LayOutPlain(size_t position, const ScreenStartResult& start) {
 // Stored screen images and numeric lines: one character per cell, 8 for a repeated tab, from
 // column 1 with no margin and no hidden prefix; the renderer never puts » on such a row.
 void RowColumns::LayOutCells(const ScreenStartResult& start, uint8_t text_attr) {
-  const DecoderSnapshot saved = DecoderSnapshot::Take(decoder_);
+  const KeepDecoderState keep(decoder_);
   size_t position = start.position;
   int v = 0;
   while (decoder_.ByteAt(position) != kCarriageReturn) {
@@ -101,7 +101,6 @@ void RowColumns::LayOutCells(const ScreenStartResult& start, uint8_t text_attr) 
     }
     v += width;
   }
-  saved.Restore(decoder_);
 }
 
 }  // namespace quire

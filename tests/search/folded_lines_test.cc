@@ -23,9 +23,10 @@ class FoldedLinesTest : public ::testing::Test {
     image_ = result.image;
   }
   // The run's text cut at its carriage returns.
-  std::vector<std::string> Lines() const {
+  std::vector<std::string> Lines() const { return LinesOf(folded_); }
+  static std::vector<std::string> LinesOf(const FoldedLines& folded) {
     std::vector<std::string> lines(1);
-    for (const char c : folded_.Text()) {
+    for (const char c : folded.Text()) {
       if (c == '\r') {
         lines.emplace_back();
       } else {
@@ -65,8 +66,9 @@ const std::vector<std::string>& Samples() {
 TEST_F(FoldedLinesTest, EveryLineIsItsUpperCasedPlainText) {
   for (const bool packed : {false, true}) {
     BuildLines(Samples(), packed);
-    folded_.Build(1, static_cast<uint16_t>(Samples().size()));
-    const std::vector<std::string> lines = Lines();
+    FoldedLines folded(decoder_);  // the text is built once for a book
+    folded.Build(1, static_cast<uint16_t>(Samples().size()));
+    const std::vector<std::string> lines = LinesOf(folded);
     ASSERT_EQ(lines.size(), Samples().size());
     for (size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(lines[i], UpperText(decoder_.BuildPlainLine(static_cast<uint16_t>(i + 1), false)))
@@ -81,14 +83,16 @@ TEST_F(FoldedLinesTest, OnlyAToZAreFolded) {
   EXPECT_EQ(folded_.Text(), "AZ AZ @[`{ \x84\x94\x81\xa4\r");
 }
 
-TEST_F(FoldedLinesTest, LinesAboveTheBookAreEmpty) {
+TEST_F(FoldedLinesTest, RunsStopAtTheLastLineOfTheBook) {
   BuildLines({"one", "two"}, false);
   folded_.Build(2, 4);
-  EXPECT_EQ(folded_.Text(), "TWO\r\r\r");
+  EXPECT_EQ(folded_.Text(), "TWO\r");
+  folded_.Build(3, 4);
+  EXPECT_EQ(folded_.Text(), "");
 }
 
 TEST_F(FoldedLinesTest, PlacesMapBackToTheLineAndItsPosition) {
-  BuildLines({"first", "", "third line"}, false);
+  BuildLines({"first", "", "third line", "fourth"}, false);
   folded_.Build(1, 3);
   // FIRST\r \r THIRD LINE\r
   EXPECT_EQ(folded_.PlaceOf(0).line, 1);
@@ -96,67 +100,31 @@ TEST_F(FoldedLinesTest, PlacesMapBackToTheLineAndItsPosition) {
   EXPECT_EQ(folded_.PlaceOf(7).line, 3);
   EXPECT_EQ(folded_.PlaceOf(7).position, 1);
   EXPECT_EQ(folded_.PlaceOf(13).position, 7);
+  folded_.Build(3, 4);  // offsets count from the run's first line
+  EXPECT_EQ(folded_.Text(), "THIRD LINE\rFOURTH\r");
+  EXPECT_EQ(folded_.PlaceOf(0).line, 3);
+  EXPECT_EQ(folded_.PlaceOf(11).line, 4);
+  EXPECT_EQ(folded_.PlaceOf(13).position, 3);
 }
 
-// A run is read ahead of the search; the lines after the hit must not leave their mark on the
-// character that the next repeated tab repeats.
-TEST_F(FoldedLinesTest, DecoderStateGoesBackToJustAfterTheHitLine) {
-  BuildLines({std::string("\x00" "A", 2), std::string("\x00" "B", 2), std::string("\x00" "C", 2)}, false);
+// Building the text decodes the stored cell lines; what the screen draws next must not change.
+TEST_F(FoldedLinesTest, BuildingLeavesTheDecoderStateAsItWas) {
+  BuildLines({std::string("\x00" "A", 2), std::string("\x1b\x1e" "B", 3), std::string("\x00" "C", 2)}, false);
+  decoder_.PrevChar = 'Z';
+  decoder_.LastAttr = 0x4F;
   folded_.Build(1, 3);
-  EXPECT_EQ(decoder_.PrevChar, 'C');
-  folded_.RestoreDecoderAfter(2);
-  EXPECT_EQ(decoder_.PrevChar, 'B');
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(decoder_.PrevChar, 'Z');
+  EXPECT_EQ(decoder_.LastAttr, 0x4F);
 }
 
-// With a pattern set, a line may be left empty, but only when its text cannot hold the pattern.
-class FilteredRunTest : public FoldedLinesTest {
- protected:
-  void ExpectOnlyLinesWithout(char rare) {
-    const std::vector<std::string> lines = Lines();
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string full = UpperText(decoder_.BuildPlainLine(static_cast<uint16_t>(i + 1), false));
-      if (full.find(rare) != std::string::npos) {
-        EXPECT_EQ(lines[i], full) << "line " << i + 1;
-      } else if (!lines[i].empty()) {
-        EXPECT_EQ(lines[i], full) << "line " << i + 1;
-      }
-    }
-  }
-};
-
-TEST_F(FilteredRunTest, LinesThatCanHoldTheRarestCharacterAreAllBuilt) {
-  std::vector<std::string> lines = {"no match", "has x here", "\x01 marked \xe9 X", std::string("\x00\x00" "120", 5),
-                                    "\xa1y", "ordinary words", "\x1b\x1e" "stored x", "six"};
-  lines.resize(40, "nothing");  // the character stays rare enough to be looked for first
-  BuildLines(lines, true);
-  folded_.SetPattern("XVERY");  // X: only the letters give it
-  folded_.Build(1, 40);
-  ExpectOnlyLinesWithout('X');
-  EXPECT_EQ(Lines()[0], "");
-  folded_.SetPattern("VERY");  // V: the phrases "ever", " have " and "ive" give it too
-  folded_.Build(1, 40);
-  EXPECT_EQ(Lines()[4], "EVERY");
-  EXPECT_EQ(Lines()[5], "");
-}
-
-// A line table whose lines do not follow one another in their chunk: every line is built.
-TEST_F(FilteredRunTest, LinesOutOfOrderAreAllBuilt) {
+// A line table whose lines do not follow one another in their chunk: each line is read from its
+// own offset.
+TEST_F(FoldedLinesTest, LinesOutOfOrderAreEachReadFromTheirOffset) {
   BuildLines({"alpha", "beta", "gamma x", "delta"}, false);
   image_.SetWord(header::kLineTable + 2 * 4, image_.LineOffset(1));
-  folded_.SetPattern("X");
   folded_.Build(1, 4);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA X", "ALPHA"}));
-}
-
-// A character in most lines is not worth looking for first; the text comes out whole.
-TEST_F(FilteredRunTest, CommonCharacterBuildsEveryLine) {
-  std::vector<std::string> lines(40, "quiet");
-  lines[7] = "loud";
-  BuildLines(lines, false);
-  folded_.SetPattern("Q");
-  folded_.Build(1, 40);
-  ExpectOnlyLinesWithout('Q');
-  EXPECT_EQ(Lines()[7], "LOUD");
 }
 
 }  // namespace
