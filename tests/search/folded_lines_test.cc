@@ -8,6 +8,7 @@
 #include "book/image_builder.h"
 #include "book/book_image.h"
 #include "console/keyboard.h"
+#include "console/strings.h"
 
 namespace quire {
 namespace {
@@ -125,6 +126,32 @@ TEST_F(FoldedLinesTest, LinesOutOfOrderAreEachReadFromTheirOffset) {
   image_.SetWord(header::kLineTable + 2 * 4, image_.LineOffset(1));
   folded_.Build(1, 4);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA X", "ALPHA"}));
+}
+
+// The search that passes over lines without the rarest character finds what one search over the
+// whole run finds, whether that character is rare (line by line) or common (the whole run).
+TEST_F(FoldedLinesTest, FindInRunAgreesWithOneSearchOverTheRun) {
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) {
+    std::string line;
+    const int n = static_cast<int>(next() % 30);
+    // x, y and z are rare enough to be looked for line by line; the others are not.
+    for (int k = 0; k < n; ++k) line.push_back(next() % 100 == 0 ? "xyz"[next() % 3] : "abcde "[next() % 6]);
+    lines.push_back(line);
+  }
+  BuildLines(lines, false);
+  for (int round = 0; round < 500; ++round) {
+    std::string pattern;
+    const int m = 1 + static_cast<int>(next() % 4);
+    for (int k = 0; k < m; ++k) pattern.push_back("ABCDEXYZ "[next() % 9]);
+    const auto first = static_cast<uint16_t>(1 + next() % 200);
+    const auto last = static_cast<uint16_t>(first + next() % 80);
+    folded_.Build(first, last);
+    EXPECT_EQ(folded_.FindInRun(pattern, folded_.RarestOf(pattern)), PosOf(pattern, folded_.Text()))
+        << pattern << " in lines " << first << " to " << last;
+  }
 }
 
 }  // namespace
