@@ -20,6 +20,12 @@ void CommandLoop::Run() {
   for (;;) {
     uint8_t code = UpperKey(keyboard.KeyRead());
     bool extended = keyboard.ExtendedKey();
+    // A change of size is no key: it leaves the run of repeats alone.
+    if (extended && code == kResizeKey) {
+      if (keyboard.TakeResize()) Resize();
+      renderer_.ShowPosition();
+      continue;
+    }
     // F10 (and Ctrl-F7, upper-cased into it) is the menu key whatever else is going on; every
     // other key but Enter ends the run of repeats that a prompted find starts.
     if (extended && code == kF10) {

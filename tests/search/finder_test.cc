@@ -83,11 +83,14 @@ class FinderTest : public ::testing::Test {
     return cells;
   }
   bool StatusBarShown() { return RowText(frame(), 25, 1, 4) == " L: "; }
-  // The bottom row of each frame the terminal was shown while the scan ran.
+  // The bottom row of each frame the terminal was shown while the scan ran, once each.
   std::vector<std::string> ProgressTexts() const {
     std::vector<std::string> texts;
     for (const Frame& f : terminal_.history()) {
-      if (RowText(f, 25, 1, 12) == " Searching (") texts.push_back(RowText(f, 25, 13, 16));
+      if (RowText(f, 25, 1, 12) != " Searching (") continue;
+      // A frame presented by the scan's own timer repeats the one read with the next key.
+      const std::string text = RowText(f, 25, 13, 16);
+      if (texts.empty() || texts.back() != text) texts.push_back(text);
     }
     return texts;
   }

@@ -342,6 +342,17 @@ TEST_F(TypedLoopTest, InformationWindowLayout) {
   EXPECT_EQ(RowText(shown, 21, 1, 10), Viewer::LineStart(20));
 }
 
+TEST_F(TypedLoopTest, ResizeKeepsEnterRepeating) {
+  Viewer v(25, 100);
+  v.handlers_.search_text_empty = false;
+  v.dialogue_.EnterRepeats = true;
+  v.terminal_.ResizeTo({80, 30});
+  v.terminal_.Type("\rq");
+  v.loop_.Run();
+  EXPECT_EQ(v.handlers_.finds, (std::vector<bool>{true}));
+  EXPECT_EQ(v.view_.ScreenRows, 30);
+}
+
 TEST_F(TypedLoopTest, ResizeRedrawsAtTheNewSize) {
   Viewer v(25, 100);
   v.terminal_.ResizeTo({80, 43});
