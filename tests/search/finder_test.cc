@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/viewer_rig.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -28,7 +30,7 @@ struct BookSpec {
 
 // A whole find on the in-memory terminal: the keys are typed as bytes and FindText is called as
 // the command loop calls it.
-class FinderTest : public ::testing::Test {
+class FinderTest : public ::testing::Test, protected testing::ViewerRig {
  protected:
   void BuildBook(const BookSpec& spec) {
     ImageBuilder builder;
@@ -95,14 +97,6 @@ class FinderTest : public ::testing::Test {
     return texts;
   }
 
-  MemoryTerminal terminal_{{80, 25}};
-  Console console_{terminal_};
-  BookImage image_;
-  Book book_{image_};
-  LineDecoder decoder_{book_};
-  ViewState view_;
-  DialogueState dialogue_;
-  Renderer renderer_{console_.screen(), book_, decoder_, view_};
   Finder finder_{console_, book_, decoder_, renderer_, view_, dialogue_};
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/viewer_rig.h"
+
 #include <string>
 
 #include "book/image_builder.h"
@@ -15,7 +17,7 @@ namespace {
 using testing::RowHasAttr;
 using testing::RowText;
 
-class PromptLineTest : public ::testing::Test {
+class PromptLineTest : public ::testing::Test, protected testing::ViewerRig {
  protected:
   void SetUp() override {
     ImageBuilder builder;
@@ -32,14 +34,6 @@ class PromptLineTest : public ::testing::Test {
   }
   const Frame& frame() { return console_.screen().frame(); }
 
-  MemoryTerminal terminal_{{80, 25}};
-  Console console_{terminal_};
-  BookImage image_;
-  Book book_{image_};
-  LineDecoder decoder_{book_};
-  ViewState view_;
-  DialogueState dialogue_;
-  Renderer renderer_{console_.screen(), book_, decoder_, view_};
   std::string bars_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/viewer_rig.h"
+
 #include <memory>
 #include <string>
 
@@ -33,10 +35,10 @@ class RecordingHandlers : public CommandHandlers {
 };
 
 // A whole viewer on an in-memory terminal of `rows` rows, over a book of `lines` numbered lines.
-class Viewer {
+class Viewer : public testing::ViewerRig {
  public:
   Viewer(int rows, int lines, int colours = 16, uint8_t output_options = 3, int sections = 0)
-      : terminal_({80, rows}, colours), console_(terminal_) {
+      : ViewerRig({80, rows}, colours) {
     ImageBuilder builder;
     builder.SetOutputOptions(output_options);
     builder.SetTitle("Test");
@@ -71,14 +73,6 @@ class Viewer {
     return ("Line " + std::to_string(line) + " " + std::string(10, Letter(line))).substr(0, 10);
   }
 
-  MemoryTerminal terminal_;
-  Console console_;
-  BookImage image_;
-  Book book_{image_};
-  LineDecoder decoder_{book_};
-  ViewState view_;
-  DialogueState dialogue_;
-  Renderer renderer_{console_.screen(), book_, decoder_, view_};
   SectionMenu menu_{console_, book_, renderer_, view_, dialogue_};
   RecordingHandlers handlers_;
   CommandLoop loop_{console_, book_, renderer_, view_, dialogue_, menu_, handlers_};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/viewer_rig.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +42,9 @@ struct MenuBook {
 
 // The menu over a book of `titles` sections of two lines each (section i starts at line 2i - 1),
 // on an in-memory terminal, set up as the start-up leaves it.
-class Menu {
+class Menu : public testing::ViewerRig {
  public:
-  explicit Menu(const MenuBook& shape) : terminal_({80, shape.rows}, shape.colours), console_(terminal_) {
+  explicit Menu(const MenuBook& shape) : ViewerRig({80, shape.rows}, shape.colours) {
     ImageBuilder builder;
     builder.SetMenuStyle(shape.style);
     for (int h = 1; h <= shape.headings; ++h) builder.AddHeading("Heading " + std::to_string(h));
@@ -83,14 +85,6 @@ class Menu {
     return title;
   }
 
-  MemoryTerminal terminal_;
-  Console console_;
-  BookImage image_;
-  Book book_{image_};
-  LineDecoder decoder_{book_};
-  ViewState view_;
-  DialogueState dialogue_;
-  Renderer renderer_{console_.screen(), book_, decoder_, view_};
   SectionMenu menu_{console_, book_, renderer_, view_, dialogue_};
 
  private:
