@@ -9,18 +9,6 @@ namespace quire {
 
 namespace {
 
-constexpr uint8_t kEnterKey = 0x0D;
-constexpr uint8_t kEscKey = 0x1B;
-constexpr uint8_t kBackspaceKey = 0x08;
-constexpr uint8_t kUpKey = 0x48;
-constexpr uint8_t kDownKey = 0x50;
-constexpr uint8_t kLeftKey = 0x4B;
-constexpr uint8_t kRightKey = 0x4D;
-constexpr uint8_t kHomeKey = 0x47;
-constexpr uint8_t kEndKey = 0x4F;
-constexpr uint8_t kInsKey = 0x52;
-constexpr uint8_t kDelKey = 0x53;
-
 // How long the rest of an escape sequence may take to arrive; a lone Esc is the Esc key after it.
 constexpr int kEscDelayMs = 25;
 
@@ -138,15 +126,15 @@ std::string Keyboard::EditLine(int column, int row, int width, std::string_view 
     if (first && !extended && Allowed(key)) StartOver(field);
     first = false;
     if (extended) {
-      if (key == kUpKey || key == kDownKey) return field.text;
+      if (key == key::kUp || key == key::kDown) return field.text;
       EditingKey(field, key);
-    } else if (key == kEnterKey) {
+    } else if (key == key::kEnter) {
       return field.text;
-    } else if (key == kEscKey) {
+    } else if (key == key::kEsc) {
       field.text = FieldText(initial, field.width);
       WriteFieldAt(field);
       return std::string(initial);
-    } else if (key == kBackspaceKey) {
+    } else if (key == key::kBackspace) {
       Backspace(field);
     } else if (Allowed(key)) {
       TypeChar(field, key);
@@ -218,22 +206,22 @@ void Keyboard::Delete(Field& field) {
 
 void Keyboard::EditingKey(Field& field, uint8_t k) {
   switch (k) {
-    case kDelKey:
+    case key::kDel:
       Delete(field);
       return;
-    case kInsKey:
+    case key::kIns:
       insert_mode_ = !insert_mode_;
       return;
-    case kLeftKey:
+    case key::kLeft:
       if (field.pos > 1) --field.pos;
       break;
-    case kRightKey:
+    case key::kRight:
       if (field.pos < field.width && field.pos < field.Length() + 1) ++field.pos;
       break;
-    case kHomeKey:
+    case key::kHome:
       field.pos = 1;
       break;
-    case kEndKey:
+    case key::kEnd:
       field.pos = field.Length() < field.width ? field.Length() + 1 : field.Length();
       break;
     default:

@@ -15,6 +15,27 @@
 
 namespace quire {
 
+// Codes that KeyRead gives: ordinary characters, and the scan codes of the extended keys that
+// the reader acts on.
+namespace key {
+inline constexpr uint8_t kBackspace = 0x08;
+inline constexpr uint8_t kTab = 0x09;
+inline constexpr uint8_t kEnter = 0x0D;
+inline constexpr uint8_t kEsc = 0x1B;
+inline constexpr uint8_t kSpace = 0x20;
+inline constexpr uint8_t kF10 = 0x44;
+inline constexpr uint8_t kHome = 0x47;
+inline constexpr uint8_t kUp = 0x48;
+inline constexpr uint8_t kPgUp = 0x49;
+inline constexpr uint8_t kLeft = 0x4B;
+inline constexpr uint8_t kRight = 0x4D;
+inline constexpr uint8_t kEnd = 0x4F;
+inline constexpr uint8_t kDown = 0x50;
+inline constexpr uint8_t kPgDn = 0x51;
+inline constexpr uint8_t kIns = 0x52;
+inline constexpr uint8_t kDel = 0x53;
+}  // namespace key
+
 // Extended code that KeyRead gives when the terminal changed size while it waited. No key of the
 // PC keyboard has it, so every loop that does not look for it ignores it.
 inline constexpr uint8_t kResizeKey = 0xFF;

@@ -11,9 +11,6 @@
 namespace quire {
 namespace {
 
-constexpr uint8_t kEnterKey = 0x0D;
-constexpr uint8_t kEscKey = 0x1B;
-
 constexpr std::string_view kFindPrompt = "Text to find: ";
 constexpr std::string_view kRangeQuestion = " <G>lobal or <L>ocal search? ";
 constexpr std::string_view kSearching = " Searching (    ) ";
@@ -43,7 +40,7 @@ void Finder::FindText() {
 void Finder::PromptedFind() {
   dialogue_.ExitKey = 0;
   search_text_ = PromptLine(console_, renderer_, view_, dialogue_, kFindPrompt, search_text_);
-  dialogue_.EnterRepeats = dialogue_.ExitKey != kEscKey;
+  dialogue_.EnterRepeats = dialogue_.ExitKey != key::kEsc;
   if (!dialogue_.EnterRepeats) {
     renderer_.DrawStatusBars();
     return;
@@ -51,7 +48,7 @@ void Finder::PromptedFind() {
   search_pattern_ = UpperText(search_text_);
   AskRange();
   SetRange();  // also after Esc, so that a repeat scans the range just chosen
-  if (dialogue_.ExitKey == kEscKey) {
+  if (dialogue_.ExitKey == key::kEsc) {
     Finish();
     return;
   }
@@ -79,9 +76,9 @@ void Finder::AskRange() {
   while (true) {
     const uint8_t key = UpperKey(keyboard.KeyRead());
     if (keyboard.ExtendedKey()) continue;
-    if (key == kEnterKey) break;
-    if (key == kEscKey) {
-      dialogue_.ExitKey = kEscKey;
+    if (key == key::kEnter) break;
+    if (key == key::kEsc) {
+      dialogue_.ExitKey = key::kEsc;
       break;
     }
     if (key == 'G' || key == 'L') {
@@ -140,7 +137,7 @@ bool Finder::StopRequested() {
   Keyboard& keyboard = console_.keyboard();
   if (!keyboard.KeyPressed()) return false;
   const uint8_t key = keyboard.KeyRead();
-  return key == kEscKey && !keyboard.ExtendedKey();
+  return key == key::kEsc && !keyboard.ExtendedKey();
 }
 
 void Finder::ShowPercent(int line) {

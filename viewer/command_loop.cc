@@ -6,11 +6,6 @@
 namespace quire {
 namespace {
 
-constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kSpace = 0x20;
-constexpr uint8_t kTabKey = 0x09;
-constexpr uint8_t kF10 = 0x44;
 constexpr int kMaxColumnOffset = 185;  // the last offset from which a pan to the right is allowed
 
 }  // namespace
@@ -28,11 +23,11 @@ void CommandLoop::Run() {
     }
     // F10 (and Ctrl-F7, upper-cased into it) is the menu key whatever else is going on; every
     // other key but Enter ends the run of repeats that a prompted find starts.
-    if (extended && code == kF10) {
+    if (extended && code == key::kF10) {
       extended = false;
       code = 'M';
     } else if (dialogue_.EnterRepeats) {
-      dialogue_.EnterRepeats = !extended && code == kEnter;
+      dialogue_.EnterRepeats = !extended && code == key::kEnter;
       if (dialogue_.EnterRepeats) code = 'R';
     }
     if (!Execute(code, extended)) return;
@@ -48,47 +43,47 @@ bool CommandLoop::Execute(uint8_t code, bool extended) {
 
 bool CommandLoop::ExecuteExtended(uint8_t code) {
   switch (code) {
-    case 0x48:  // Up; Alt-F1 once upper-cased
+    case key::kUp:  // Alt-F1 too, once upper-cased
       LineUp();
       break;
-    case 0x50:  // Down; Alt-F9
+    case key::kDown:  // Alt-F9
       LineDown();
       break;
-    case 0x49:  // PgUp; Alt-F2
+    case key::kPgUp:  // Alt-F2
       if (view_.TopLine > 1) {
         view_.TopLine = view_.TopLine < Rows() - 2 ? 1 : static_cast<uint16_t>(view_.TopLine - (Rows() - 3));
         renderer_.DrawPage();
       }
       break;
-    case 0x51:  // PgDn; Alt-F10
+    case key::kPgDn:  // Alt-F10
       if (!LastLineShown()) {
         view_.TopLine = static_cast<uint16_t>(view_.TopLine + Rows() - 3);
         renderer_.DrawPage();
       }
       break;
-    case 0x47: case 0x84:  // Home, Ctrl-PgUp; Ctrl-F10
+    case key::kHome: case 0x84:  // Ctrl-PgUp; Ctrl-F10
       view_.TopLine = 1;
       renderer_.DrawPage();
       break;
-    case 0x4F: case 0x56:  // End, Shift-F3; Alt-F8, Ctrl-PgDn
+    case key::kEnd: case 0x56:  // Shift-F3; Alt-F8, Ctrl-PgDn
       if (view_.LineCount > Rows() - 2) {
         view_.TopLine = static_cast<uint16_t>(view_.LineCount - (Rows() - 3));
         renderer_.DrawPage();
       }
       break;
-    case 0x4B:  // Left; Alt-F4
+    case key::kLeft:  // Alt-F4
       if (view_.ColumnOffset > 0) {
         --view_.ColumnOffset;
         renderer_.DrawPage();
       }
       break;
-    case 0x4D:  // Right; Alt-F6
+    case key::kRight:  // Alt-F6
       if (view_.ColumnOffset <= kMaxColumnOffset) {
         ++view_.ColumnOffset;
         renderer_.DrawPage();
       }
       break;
-    case 0x0F: case 0x53:  // Shift-Tab, Del; Ctrl-Left
+    case 0x0F: case key::kDel:  // Shift-Tab; Ctrl-Left
       PanLeft8();
       break;
     case 0x54:  // Shift-F1; Ctrl-Right
@@ -106,13 +101,13 @@ bool CommandLoop::ExecuteExtended(uint8_t code) {
 bool CommandLoop::ExecutePlain(uint8_t code) {
   const int menu_count = book_.image().MenuCount();
   switch (code) {
-    case kEscape:
+    case key::kEsc:
       if (menu_count >= 2) return menu_.Open();
       return QuitPrompt();
-    case kSpace:
+    case key::kSpace:
       LineDown();
       break;
-    case kTabKey:
+    case key::kTab:
       PanRight8();
       break;
     case 'F':
@@ -205,8 +200,8 @@ bool CommandLoop::QuitPrompt() {
   for (;;) {
     // Extended keys are not told apart here: their second code counts as a character.
     const uint8_t key = UpperKey(keyboard.KeyRead());
-    if (key == kEnter || key == 'Y') return false;
-    if (key == kEscape || key == 'N') break;
+    if (key == key::kEnter || key == 'Y') return false;
+    if (key == key::kEsc || key == 'N') break;
   }
   screen.CursorHidden();
   renderer_.DrawStatusBars();

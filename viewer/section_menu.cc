@@ -11,10 +11,6 @@
 namespace quire {
 namespace {
 
-constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kHome = 0x47, kEnd = 0x4F, kLeft = 0x4B, kRight = 0x4D;
-
 constexpr int kYellow = 14;
 constexpr int kMaxThreeColumnWidth = 22;  // the gap between two of three columns, less 2
 constexpr int kFirstThreeColumnCount = 33;
@@ -205,8 +201,8 @@ bool SectionMenu::RunKeys() {
     if (extended) Move(code);
     DrawTitle(view_.MenuChoice, colours_.highlight);
     if (extended) continue;
-    if (code == kEscape || code == kEnter) {
-      dialogue_.ExitKey = code == kEscape ? kEscape : 0;
+    if (code == key::kEsc || code == key::kEnter) {
+      dialogue_.ExitKey = code == key::kEsc ? key::kEsc : 0;
       break;
     }
     if (code == 'Q') return false;
@@ -219,12 +215,12 @@ void SectionMenu::Move(uint8_t code) {
   const int n = book_.image().MenuCount();
   int choice = view_.MenuChoice;
   switch (code) {
-    case kUp: choice = choice == 1 ? n : choice - 1; break;
-    case kDown: choice = choice == n ? 1 : choice + 1; break;
-    case kHome: choice = 1; break;
-    case kEnd: choice = n; break;
-    case kLeft: choice = MoveLeft(choice); break;
-    case kRight: choice = MoveRight(choice); break;
+    case key::kUp: choice = choice == 1 ? n : choice - 1; break;
+    case key::kDown: choice = choice == n ? 1 : choice + 1; break;
+    case key::kHome: choice = 1; break;
+    case key::kEnd: choice = n; break;
+    case key::kLeft: choice = MoveLeft(choice); break;
+    case key::kRight: choice = MoveRight(choice); break;
     default: break;
   }
   view_.MenuChoice = static_cast<uint8_t>(choice);
@@ -260,7 +256,7 @@ int SectionMenu::MoveRight(int choice) const {
 // A section start outside the book (only a damaged image has one) is kept inside it, so that the
 // page and the line arithmetic of the command loop stay sound.
 void SectionMenu::Close() {
-  if (dialogue_.ExitKey != kEscape) {
+  if (dialogue_.ExitKey != key::kEsc) {
     const int start = book_.image().SectionStart(view_.MenuChoice);
     view_.TopLine = static_cast<uint16_t>(std::clamp(start, 1, std::max<int>(book_.LineCount(), 1)));
   }
