@@ -88,37 +88,29 @@ void BM_FullFrameFromNothing(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFrameFromNothing);
 
-// Down and Up alternately: one row scrolled in each time.
-void BM_ScrollOneLine(benchmark::State& state) {
+// Two extended keys pressed by turns, each followed by the position refresh the loop does after
+// every key; reports the bytes the last one sent.
+void AlternateKeys(benchmark::State& state, uint8_t first, uint8_t second, const char* counter) {
   Page page;
   size_t bytes = 0;
-  bool down = true;
+  bool turn = true;
   for (auto _ : state) {
-    page.loop.Execute(down ? 0x50 : 0x48, true);
-    page.renderer.ShowPosition();  // as the loop does after every key
-    down = !down;
-    bytes = page.Present();
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.counters["bytes_per_scroll"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_ScrollOneLine);
-
-// PgDn and PgUp alternately: the whole text area drawn anew each time.
-void BM_PageMove(benchmark::State& state) {
-  Page page;
-  size_t bytes = 0;
-  bool down = true;
-  for (auto _ : state) {
-    page.loop.Execute(down ? 0x51 : 0x49, true);
+    page.loop.Execute(turn ? first : second, true);
     page.renderer.ShowPosition();
-    down = !down;
+    turn = !turn;
     bytes = page.Present();
     benchmark::DoNotOptimize(bytes);
   }
-  state.counters["bytes_per_page_move"] = static_cast<double>(bytes);
+  state.counters[counter] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_PageMove);
+
+// Down and Up: one row scrolled in each time.
+void BM_LoopScrollOneLine(benchmark::State& state) { AlternateKeys(state, 0x50, 0x48, "bytes_per_scroll"); }
+BENCHMARK(BM_LoopScrollOneLine);
+
+// PgDn and PgUp: the whole text area drawn anew each time.
+void BM_LoopPageMove(benchmark::State& state) { AlternateKeys(state, 0x51, 0x49, "bytes_per_page_move"); }
+BENCHMARK(BM_LoopPageMove);
 
 }  // namespace
 }  // namespace quire
