@@ -21,7 +21,7 @@ using testing::RowText;
 
 constexpr uint8_t kFound = 0x30;
 
-struct BookSpec {
+struct BookShape {
   int lines = 30;
   std::map<int, std::string> text = {};  // lines other than the filler
   std::vector<int> sections = {};        // first lines
@@ -32,23 +32,23 @@ struct BookSpec {
 // the command loop calls it.
 class FinderTest : public ::testing::Test, protected testing::ViewerRig {
  protected:
-  void BuildBook(const BookSpec& spec) {
+  void BuildBook(const BookShape& shape) {
     ImageBuilder builder;
     builder.SetTitle("Finder");
-    builder.SetMarginWidth(spec.margin);
+    builder.SetMarginWidth(shape.margin);
     size_t next_section = 0;
-    for (int i = 1; i <= spec.lines; ++i) {
-      if (next_section < spec.sections.size() && spec.sections[next_section] == i) {
+    for (int i = 1; i <= shape.lines; ++i) {
+      if (next_section < shape.sections.size() && shape.sections[next_section] == i) {
         builder.StartSection("Section " + std::to_string(++next_section));
       }
-      const auto it = spec.text.find(i);
-      builder.AddLine(it != spec.text.end() ? it->second : "filler line " + std::to_string(i));
+      const auto it = shape.text.find(i);
+      builder.AddLine(it != shape.text.end() ? it->second : "filler line " + std::to_string(i));
     }
     ImageBuilder::Result result = builder.Build();
     ASSERT_TRUE(result.ok) << result.error;
     image_ = result.image;
     view_.LineCount = book_.LineCount();
-    view_.MarginString = RepeatChar(' ', spec.margin);
+    view_.MarginString = RepeatChar(' ', shape.margin);
     view_.FoundAttr = kFound;
     renderer_.SelectScheme(0);
     book_.PadMenuTitles();
@@ -171,7 +171,7 @@ TEST_F(FinderTest, EmptyTextScansTheWholeRangeAndFails) {
 }
 
 // Sections start at lines 1, 101, 201 and 301; each holds a needle.
-BookSpec FourSections() {
+BookShape FourSections() {
   return {.lines = 400,
           .text = {{50, "needle"}, {150, "needle"}, {250, "needle one"}, {350, "needle"}},
           .sections = {1, 101, 201, 301}};
