@@ -41,10 +41,10 @@ cols() {
   printf '%s' "${line:$(($2 - 1)):$(($3 - $2 + 1))}"
 }
 
-# wait_for TEXT — until the screen shows TEXT (5 s at most).
+# wait_for TEXT — until the screen shows TEXT (10 s at most).
 wait_for() {
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 200); do
     if screen | grep -qF -- "$1"; then return 0; fi
     sleep 0.05
   done
@@ -53,10 +53,23 @@ wait_for() {
   return 1
 }
 
-# wait_exit — until the program has ended (5 s at most); prints its exit code.
+# eventually EXPECTED WHAT COMMAND... — until COMMAND prints EXPECTED (10 s at most): the reader
+# answers keys at its own pace, so checks poll instead of sleeping.
+eventually() {
+  local expected=$1 what=$2 got i
+  shift 2
+  for i in $(seq 1 200); do
+    got=$("$@")
+    [ "$got" == "$expected" ] && return 0
+    sleep 0.05
+  done
+  fail "$what: expected '$expected', got '$got'"
+}
+
+# wait_exit — until the program has ended (10 s at most); prints its exit code.
 wait_exit() {
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 200); do
     if [ -s "$E2E_DIR/rc" ] && [ -s "$E2E_DIR/stty-after" ]; then cat "$E2E_DIR/rc"; return 0; fi
     sleep 0.05
   done

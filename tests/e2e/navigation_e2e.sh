@@ -21,12 +21,10 @@ keys PageDown
 wait_for "§-Finding text"
 [ "$(cols 25 4 8)" != "$top" ] || fail "PgDn did not move"
 keys PageUp
-sleep 0.2
-expect_eq "$(cols 25 4 8)" "$top" "PgUp came back"
+eventually "$top" "PgUp came back" cols 25 4 8
 row3=$(row 3)
 keys Down
-sleep 0.2
-expect_eq "$(row 2)" "$row3" "Down moved the text up by one line"
+eventually "$row3" "Down moved the text up by one line" row 2
 
 # Home: the first line of the book.
 keys Home
@@ -35,17 +33,14 @@ expect_eq "$(cols 2 1 18)" "  Welcome to Quire" "Home"
 
 # Panning: Tab shows the left marker, Shift-Tab takes it away.
 keys Tab
-sleep 0.2
-expect_eq "$(cols 2 1 1)" "«" "left marker after Tab"
+eventually "«" "left marker after Tab" cols 2 1 1
 keys BTab
-sleep 0.2
-expect_eq "$(cols 2 1 3)" "  W" "Shift-Tab back"
+eventually "  W" "Shift-Tab back" cols 2 1 3
 
 # Alt-C: scheme 11 has its bars black on light grey.
 keys M-c
-sleep 0.3
-screen_escapes | sed -n 25p | grep -q $'\e\\[30m\e\\[47m\\|\e\\[30;47m' ||
-  { fail "status bar not black on light grey after Alt-C"; screen_escapes | sed -n 25p | cat -v >&2; }
+bar_is_black_on_grey() { screen_escapes | sed -n 25p | grep -c $'\e\\[30m\e\\[47m\\|\e\\[30;47m'; }
+eventually 1 "status bar black on light grey after Alt-C" bar_is_black_on_grey
 
 # The information window opens over the page and closes on any key.
 before=$(screen)
@@ -53,13 +48,15 @@ keys i
 wait_for "This book: The Quire Guide"
 expect_eq "$(cols 6 9 10)" "┌─" "window frame"
 keys x
-sleep 0.2
-expect_eq "$(screen)" "$before" "the page after the information window"
+eventually "$before" "the page after the information window" screen
 
-# A burst of typed keys that are no commands changes nothing.
+# A burst of typed keys that are no commands changes nothing: once the window opened by the key
+# after it has come and gone, the page is as it was.
 keys -l "$(printf 'z%.0s' $(seq 1 3000))"
-sleep 0.5
-expect_eq "$(screen)" "$before" "the page after a burst of keys"
+keys i
+wait_for "This book: The Quire Guide"
+keys x
+eventually "$before" "the page after a burst of keys" screen
 
 # A resize: the page is drawn at the new size, the status bar on the new last row.
 tm resize-window -t 0 -x 80 -y 40
@@ -89,13 +86,11 @@ status=$(row 25)
 keys Escape
 wait_for "Quit? (Y/N) Y"
 keys n
-sleep 0.2
-expect_eq "$(row 25)" "$status" "status bar back after N"
+eventually "$status" "status bar back after N" row 25
 keys Escape
 wait_for "Quit? (Y/N) Y"
 keys Escape
-sleep 0.2
-expect_eq "$(row 25)" "$status" "status bar back after Esc"
+eventually "$status" "status bar back after Esc" row 25
 keys Escape
 wait_for "Quit? (Y/N) Y"
 keys y
