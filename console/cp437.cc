@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "console/utf8.h"
+
 namespace quire {
 namespace {
 
@@ -68,14 +70,6 @@ constexpr std::string_view kAcsNames =
     " gzy    f~~     ";
 static_assert(kAcsNames.size() == 256);
 
-constexpr char32_t DecodeUtf8(std::string_view s) {
-  const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
-  if (s.size() == 1) return byte(0);
-  if (s.size() == 2) return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-  if (s.size() == 3) return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-  return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-}
-
 using Entry = std::pair<char32_t, uint8_t>;
 
 // Characters typed that the table shows otherwise but that mean the same byte.
@@ -94,7 +88,7 @@ struct ReverseMap {
 constexpr ReverseMap kReverse = [] {
   ReverseMap map;
   for (size_t byte = 0; byte < 256; ++byte) {
-    const char32_t cp = DecodeUtf8(kGlyphs[byte]);
+    const char32_t cp = DecodeUtf8Char(kGlyphs[byte]).code_point;
     if (cp >= 0x80) map.entries[map.size++] = {cp, static_cast<uint8_t>(byte)};
   }
   for (const Entry& alias : kAliases) map.entries[map.size++] = alias;

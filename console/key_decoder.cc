@@ -4,6 +4,7 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace quire {
 
@@ -251,29 +252,13 @@ KeyEvent ControlKey(uint8_t b) {
   }
 }
 
-// One UTF-8 character. Malformed input (a stray continuation byte, an overlong form, a surrogate)
-// is dropped byte by byte, so what follows it still reads.
+// One UTF-8 character. Malformed input is dropped a few bytes at a time, so what follows it
+// still reads.
 KeyParse ParseUtf8(std::string_view bytes) {
-  const uint8_t lead = Byte(bytes, 0);
-  size_t length;
-  char32_t ch;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, ch = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, ch = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, ch = lead & 0x07;
-  } else {
-    return Dropped(1);
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if (i == bytes.size()) return Incomplete();
-    if ((Byte(bytes, i) & 0xC0) != 0x80) return Dropped(i);
-    ch = (ch << 6) | (Byte(bytes, i) & 0x3F);
-  }
-  const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
-  if (overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return Dropped(length);
-  return Found(length, Char(ch));
+  const Utf8Char c = DecodeUtf8Char(bytes);
+  if (c.status == Utf8Char::kIncomplete) return Incomplete();
+  if (c.status == Utf8Char::kBad) return Dropped(c.length);
+  return Found(c.length, Char(c.code_point));
 }
 
 // A key that is not an escape sequence: a control character, ASCII or UTF-8.

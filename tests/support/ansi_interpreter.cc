@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace quire::testing {
 namespace {
@@ -55,20 +56,6 @@ std::optional<uint8_t> ColourAttr(const Sgr& s, ColourMode mode) {
 
 // Characters that DEC special graphics (with the arrows and block that terminfo adds) replace.
 bool IsGraphic(char c) { return (c >= 0x5F && c <= 0x7E) || c == '+' || c == ',' || c == '-' || c == '.' || c == '0'; }
-
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 0;  // a continuation byte without a lead
-}
-
-char32_t DecodeUtf8(std::string_view s) {
-  const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(s[i])); };
-  if (s.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-  if (s.size() == 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-  return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-}
 
 // Parameters of a CSI sequence; an empty one is -1 (its default).
 std::vector<int> Params(std::string_view text) {
@@ -159,7 +146,7 @@ void AnsiInterpreter::Feed(std::string_view bytes) {
     if (pending_.empty()) {
       if (c == kEsc || byte >= 0x80) {
         pending_.push_back(c);
-        if (byte >= 0x80 && Utf8Length(byte) == 0) {
+        if (byte >= 0x80 && DecodeUtf8Char(pending_).status == Utf8Char::kBad) {
           Unknown(pending_);
           pending_.clear();
         }
@@ -172,11 +159,12 @@ void AnsiInterpreter::Feed(std::string_view bytes) {
     }
     pending_.push_back(c);
     if (pending_[0] != kEsc) {  // inside a UTF-8 character
-      if ((byte & 0xC0) != 0x80) {
+      const Utf8Char decoded = DecodeUtf8Char(pending_);
+      if (decoded.status == Utf8Char::kBad) {
         Unknown(pending_);
         pending_.clear();
-      } else if (pending_.size() == Utf8Length(static_cast<uint8_t>(pending_[0]))) {
-        Print(DecodeUtf8(pending_), '?');
+      } else if (decoded.status == Utf8Char::kChar) {
+        Print(decoded.code_point, '?');
         pending_.clear();
       }
       continue;
