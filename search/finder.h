@@ -11,7 +11,7 @@
 #include "book/line_decoder.h"
 #include "console/console.h"
 #include "search/folded_lines.h"
-#include "search/present_throttle.h"
+#include "console/present_throttle.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 

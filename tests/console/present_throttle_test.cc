@@ -1,4 +1,4 @@
-#include "search/present_throttle.h"
+#include "console/present_throttle.h"
 
 #include <gtest/gtest.h>
 
