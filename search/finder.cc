@@ -74,15 +74,15 @@ void Finder::AskRange() {
   screen.MoveCursor(screen.CursorColumn() - 2, row);  // on the default letter
   screen.CursorNormal();
   while (true) {
-    const uint8_t key = UpperKey(keyboard.KeyRead());
+    const uint8_t answer = UpperKey(keyboard.KeyRead());
     if (keyboard.ExtendedKey()) continue;
-    if (key == key::kEnter) break;
-    if (key == key::kEsc) {
+    if (answer == key::kEnter) break;
+    if (answer == key::kEsc) {
       dialogue_.ExitKey = key::kEsc;
       break;
     }
-    if (key == 'G' || key == 'L') {
-      global_search_ = key == 'G';
+    if (answer == 'G' || answer == 'L') {
+      global_search_ = answer == 'G';
       break;
     }
   }
@@ -136,8 +136,8 @@ void Finder::Scan(int start, bool repeat) {
 bool Finder::StopRequested() {
   Keyboard& keyboard = console_.keyboard();
   if (!keyboard.KeyPressed()) return false;
-  const uint8_t key = keyboard.KeyRead();
-  return key == key::kEsc && !keyboard.ExtendedKey();
+  const uint8_t waiting = keyboard.KeyRead();
+  return waiting == key::kEsc && !keyboard.ExtendedKey();
 }
 
 void Finder::ShowPercent(int line) {

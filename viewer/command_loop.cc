@@ -199,9 +199,9 @@ bool CommandLoop::QuitPrompt() {
   screen.CursorNormal();
   for (;;) {
     // Extended keys are not told apart here: their second code counts as a character.
-    const uint8_t key = UpperKey(keyboard.KeyRead());
-    if (key == key::kEnter || key == 'Y') return false;
-    if (key == key::kEsc || key == 'N') break;
+    const uint8_t answer = UpperKey(keyboard.KeyRead());
+    if (answer == key::kEnter || answer == 'Y') return false;
+    if (answer == key::kEsc || answer == 'N') break;
   }
   screen.CursorHidden();
   renderer_.DrawStatusBars();
