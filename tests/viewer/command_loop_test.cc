@@ -275,6 +275,31 @@ TEST_F(TypedLoopTest, F10KeepsEnterRepeats) {
   EXPECT_EQ(v.handlers_.finds, (std::vector<bool>{true}));
 }
 
+// With two or more sections M, F10, Ctrl-F7 and Esc open the section menu; Q there ends the loop.
+class MenuKeyTest : public TypedLoopTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuKeyTest, OpensTheSectionMenu) {
+  Viewer v(25, 100, 16, 3, 4);
+  v.terminal_.Type(GetParam());
+  v.terminal_.Type("\x1b");  // Esc leaves the menu
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  ASSERT_EQ(v.terminal_.history().size(), 3u);  // waits for the key, in the menu, for q
+  EXPECT_EQ(RowText(v.terminal_.history()[1], 25, 8, 13), "Select");
+  EXPECT_EQ(RowText(v.frame(), 2, 1, 7), "Line 1 ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuKeyTest, ::testing::Values("m", "M", "\x1b[21~", "\x1b[18;5~", "\x1b"));
+
+TEST_F(TypedLoopTest, QInTheMenuEndsTheLoop) {
+  Viewer v(25, 100, 16, 3, 4);
+  v.terminal_.Type("m");
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  EXPECT_EQ(v.terminal_.pending_input(), 0u);
+  EXPECT_EQ(RowText(v.frame(), 25, 8, 13), "Select");  // ended in the menu, nothing redrawn
+}
+
 TEST_F(TypedLoopTest, QuitPromptWithOneSectionKeepsRunningOnNOrEsc) {
   Viewer v(25, 100);
   const std::string status = RowText(v.frame(), 25);
