@@ -52,7 +52,7 @@ FoldedLines::ExpansionTable FoldedLines::MakeTable(bool phrases) {
 }
 
 void FoldedLines::Build(uint16_t first, uint16_t last) {
-  if (!built_) BuildBook();
+  if (!Built()) BuildBook();
   const size_t line_count = line_starts_.size() - 1;
   const size_t from = std::clamp<size_t>(first, 1, line_count + 1);
   const size_t to = std::clamp<size_t>(static_cast<size_t>(last) + 1, from, line_count + 1);
@@ -90,11 +90,10 @@ void FoldedLines::BuildBook() {
   }
   text_.resize(length_);
   for (const char c : text_) ++counts_[static_cast<uint8_t>(c)];
-  built_ = true;
 }
 
 char FoldedLines::RarestOf(std::string_view pattern) {
-  if (!built_) BuildBook();
+  if (!Built()) BuildBook();
   char rarest = pattern.empty() ? '\r' : pattern.front();
   for (const char c : pattern) {
     if (counts_[static_cast<uint8_t>(c)] < counts_[static_cast<uint8_t>(rarest)]) rarest = c;

@@ -51,6 +51,7 @@ class FoldedLines {
   static ExpansionTable MakeTable(bool phrases);
 
   void BuildBook();
+  bool Built() const { return !line_starts_.empty(); }
   void AppendLine(uint16_t line, const uint8_t* chunk, size_t offset);
   void AppendPlain(const uint8_t* begin, const uint8_t* chunk_end, const ExpansionTable& table);
   void AppendCells(uint16_t line);
@@ -59,7 +60,6 @@ class FoldedLines {
   LineDecoder& decoder_;
   ExpansionTable packed_table_;  // bytes 127..254 are phrases
   ExpansionTable plain_table_;   // bytes 127..254 are characters
-  bool built_ = false;
   std::string text_;                 // every line of the book
   size_t length_ = 0;                // of text_ while it is built
   std::vector<size_t> line_starts_;  // of line i at [i - 1]; one more entry for the end
