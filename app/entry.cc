@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/colour_argument.h"
+#include "app/command_line.h"
 #include "app/reader.h"
 #include "book/book_image.h"
 #include "console/tty_terminal.h"
@@ -11,8 +12,13 @@
 namespace quire {
 
 int RunReader(const std::vector<std::string>& args, std::span<const uint8_t> bound_image) {
-  // The argument is judged before the terminal is touched, so that the message is all the user
-  // sees and stays on the screen.
+  // The arguments are judged before the terminal is touched, so that the message is all the user
+  // sees and stays on the screen, and so that --help and --version work with no terminal at all.
+  const InfoRequest info = ReadInfoRequest(args);
+  if (info != InfoRequest::kNone) {
+    std::fputs(InfoText(info).c_str(), stdout);
+    return 0;
+  }
   const ColourArgument colour = ReadColourArgument(args);
   if (colour.invalid) {
     std::fputs(kInvalidColourMessage, stdout);

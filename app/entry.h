@@ -1,4 +1,4 @@
-// The reader's entry: the colour argument, the terminal, the reader's three steps, the exit code.
+// The reader's entry: the arguments, the terminal, the reader's three steps, the exit code.
 #pragma once
 
 #include <cstdint>

@@ -31,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{{"$"}, true, std::nullopt}, ArgumentCase{{"7 "}, true, std::nullopt},
                       ArgumentCase{{"$12"}, false, 18}, ArgumentCase{{"$13"}, true, std::nullopt},
                       ArgumentCase{{"5", "6"}, false, std::nullopt},  // two arguments: ignored
-                      ArgumentCase{{"abc", "6"}, false, std::nullopt}));
+                      ArgumentCase{{"abc", "6"}, false, std::nullopt},
+                      // Near misses of --help are colour arguments like any other.
+                      ArgumentCase{{"--helpx"}, true, std::nullopt},
+                      ArgumentCase{{"--help", "x"}, false, std::nullopt}));
 
 TEST(ReadIntegerTest, RangeOfThirtyTwoBits) {
   EXPECT_EQ(ReadInteger("2147483647"), 2147483647LL);

@@ -1,0 +1,32 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace quire {
+namespace {
+
+struct RequestCase {
+  std::vector<std::string> args;
+  InfoRequest request;
+};
+
+class InfoRequestTest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(InfoRequestTest, Reads) { EXPECT_EQ(ReadInfoRequest(GetParam().args), GetParam().request); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoRequestTest,
+    ::testing::Values(RequestCase{{"--help"}, InfoRequest::kHelp},
+                      RequestCase{{"--version"}, InfoRequest::kVersion},
+                      RequestCase{{}, InfoRequest::kNone},
+                      // Only a single argument that is exactly one of the two asks.
+                      RequestCase{{"--help", "x"}, InfoRequest::kNone},
+                      RequestCase{{"x", "--version"}, InfoRequest::kNone},
+                      RequestCase{{"--helpx"}, InfoRequest::kNone}, RequestCase{{"--help "}, InfoRequest::kNone},
+                      RequestCase{{"--HELP"}, InfoRequest::kNone},
+                      // No short forms: -h stays a colour argument, a bad one, as it always was.
+                      RequestCase{{"-h"}, InfoRequest::kNone}, RequestCase{{"-v"}, InfoRequest::kNone},
+                      RequestCase{{"--vers"}, InfoRequest::kNone}));
+
+}  // namespace
+}  // namespace quire
