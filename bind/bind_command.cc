@@ -12,6 +12,7 @@
 #include "bind/source_parser.h"
 #include "book/book_image.h"
 #include "book/image_check.h"
+#include "version.h"
 
 namespace quire {
 namespace {
@@ -32,7 +33,8 @@ constexpr std::string_view kHelp =
     "  -o, --output FILE  the file to write; a bound reader gets mode 0755\n"
     "  --reader READER    the reader to copy (default: the quire beside quire-bind,\n"
     "                     then quire on PATH); it is never changed\n"
-    "  -h, --help         show this help\n";
+    "  -h, --help         show this help\n"
+    "  --version          show the version\n";
 
 enum class Mode { kNone, kSource, kImage, kExtract };
 
@@ -42,6 +44,7 @@ struct Options {
   std::string output;
   std::string reader;
   bool help = false;
+  bool version = false;
 };
 
 bool IsExecutableFile(const std::string& path) {
@@ -54,7 +57,7 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// What a command line without --help lacks, or the empty string.
+// What a command line without --help or --version lacks, or the empty string.
 std::string Incomplete(const Options& options) {
   if (options.mode == Mode::kNone) return "nothing to bind: give a SOURCE, --image IMAGE or --extract READER";
   if (options.output.empty()) return "no output file given (-o OUTPUT)";
@@ -90,6 +93,8 @@ std::optional<Options> OptionParser::Parse(std::string& error) {
       only_files = true;
     } else if (arg == "-h" || arg == "--help") {
       options_.help = true;
+    } else if (arg == "--version") {
+      options_.version = true;
     } else if (Value(arg, "--image", value, error)) {
       ok = SetInput(Mode::kImage, value, error);
     } else if (Value(arg, "--extract", value, error)) {
@@ -104,7 +109,7 @@ std::optional<Options> OptionParser::Parse(std::string& error) {
     }
     if (!ok) return std::nullopt;
   }
-  if (options_.help) return options_;
+  if (options_.help || options_.version) return options_;
   error = Incomplete(options_);
   if (!error.empty()) return std::nullopt;
   return options_;
@@ -277,6 +282,10 @@ int RunBindCommand(const std::vector<std::string>& args, const BindEnvironment& 
   }
   if (options->help) {
     out << kHelp;
+    return 0;
+  }
+  if (options->version) {
+    out << "quire-bind " << kVersion << "\n";
     return 0;
   }
   return Command(environment, err).Run(*options);

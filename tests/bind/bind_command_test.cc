@@ -14,6 +14,7 @@
 #include "book/book_area.h"
 #include "book/book_image.h"
 #include "book/image_builder.h"
+#include "version.h"
 
 namespace quire {
 namespace {
@@ -330,9 +331,21 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{{"--frobnicate", "a.quire"}, "unknown option --frobnicate"}));
 
 TEST_F(BindCommandTest, HelpGoesToStandardOutput) {
-  EXPECT_EQ(Run({"--help"}), 0);
-  EXPECT_NE(out_.find("quire-bind SOURCE -o OUTPUT"), std::string::npos);
+  for (const std::string help : {"--help", "-h"}) {
+    EXPECT_EQ(Run({help}), 0) << help;
+    EXPECT_NE(out_.find("quire-bind SOURCE -o OUTPUT"), std::string::npos) << help;
+    EXPECT_EQ(err_, "") << help;
+  }
+}
+
+TEST_F(BindCommandTest, VersionGoesToStandardOutputAndBindsNothing) {
+  const std::string source = Write("book.quire", Text(kSource));
+  EXPECT_EQ(Run({"--version"}), 0);
+  EXPECT_EQ(out_, std::string("quire-bind ") + kVersion + "\n");
   EXPECT_EQ(err_, "");
+  EXPECT_EQ(Run({source, "--reader", reader_, "-o", Path("out"), "--version"}), 0);
+  EXPECT_EQ(out_, std::string("quire-bind ") + kVersion + "\n");
+  EXPECT_FALSE(fs::exists(Path("out")));
 }
 
 TEST_F(BindCommandTest, ADashStartsNoOptionAfterDoubleDash) {
