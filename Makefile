@@ -1,8 +1,11 @@
 # `make run` and `make test` each set up the machine first (scripts/bootstrap.sh), so that on a
 # fresh Debian machine either command is all the set-up there is.
 JOBS ?= $(shell nproc)
+# `make install` puts quire and quire-bind in $(PREFIX)/bin and their man pages in
+# $(PREFIX)/share/man/man1; DESTDIR, when set, is put before all of it (for packaging).
+PREFIX ?= /usr/local
 
-.PHONY: run test build build-asan bootstrap bench clean
+.PHONY: run test build build-asan bootstrap bench install clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -21,6 +24,9 @@ run: build
 test: build build-asan
 	ctest --preset default -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 bench: build
 	./build/bench/quire_bench
