@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 
 // term.h defines a macro for every capability name; it comes last so that none of them can
@@ -18,9 +19,22 @@ namespace {
 constexpr std::array<std::string_view, 6> kSyncTerminals = {"foot",    "kitty",   "xterm-kitty",
                                                             "wezterm", "contour", "alacritty"};
 
+// Families that show the bright colours of SGR 90-97 and 100-107 even where their terminfo entry
+// says 8 colours (xterm's own entry does, and so do those passed on over ssh).
+constexpr std::array<std::string_view, 15> kBrightColourFamilies = {
+    "xterm", "screen", "tmux", "rxvt", "putty", "vte",  "gnome", "konsole",
+    "kitty", "alacritty", "st", "foot", "wezterm", "mintty", "iterm2"};
+
+// Terminals that know SGR 0 as the only way to switch a rendition off.
+constexpr std::array<std::string_view, 5> kResetOnlyFamilies = {"vt100", "vt102", "vt52", "ansi", "pcansi"};
+
 bool StartsWithAny(std::string_view term, const auto& prefixes) {
   return std::any_of(prefixes.begin(), prefixes.end(),
                      [&](std::string_view p) { return term.substr(0, p.size()) == p; });
+}
+
+bool IsAny(std::string_view name, const auto& names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // terminfo strings may carry padding ("$<5>"), meant for tputs on slow lines; we write the
@@ -47,6 +61,9 @@ const char* StringCap(const char* name) {
   return value;
 }
 
+bool HasString(const char* name) { return StringCap(name) != nullptr; }
+bool HasFlag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
 // Replaces `target` with the capability when the entry has it; otherwise the value stays.
 void TakeString(const char* name, std::string& target) {
   if (const char* value = StringCap(name)) target = WithoutPadding(value);
@@ -56,6 +73,18 @@ int ColourClass(int colours) {
   if (colours >= 16) return 16;
   if (colours >= 8) return 8;
   return 0;
+}
+
+// The writer sends its own ECMA-48 forms; the entry says which of them the terminal has.
+void TakeFunctions(TerminalCaps& caps) {
+  caps.back_colour_erase = HasFlag("bce");
+  caps.erase_characters = HasString("ech");
+  caps.insert_delete_chars = (HasString("ich") || HasString("ich1")) && (HasString("dch") || HasString("dch1"));
+  caps.insert_delete_lines = HasString("il") && HasString("dl");
+  caps.scroll_region = HasString("csr");
+  caps.scroll_up_down = HasString("indn") && HasString("rin");
+  caps.index_lines = HasString("ind") && HasString("ri");
+  caps.column_row_address = HasString("hpa") && HasString("vpa");
 }
 
 void TakeKeys(TerminalKeys& keys) {
@@ -79,6 +108,7 @@ void TakeKeys(TerminalKeys& keys) {
 // Reads everything from the entry that setupterm loaded.
 void TakeEntry(TerminalCaps& caps) {
   caps.colours = ColourClass(tigetnum(const_cast<char*>("colors")));
+  TakeFunctions(caps);
   caps.cursor_shape = StringCap("Ss") != nullptr;
   caps.synchronized_output = StringCap("Sync") != nullptr;
   TakeString("smcup", caps.enter_alt_screen);
@@ -100,6 +130,12 @@ void TakeEntry(TerminalCaps& caps) {
 
 TerminalCaps XtermCaps() {
   TerminalCaps caps;
+  caps.back_colour_erase = true;
+  caps.erase_characters = true;
+  caps.insert_delete_chars = true;
+  caps.scroll_up_down = true;
+  caps.column_row_address = true;
+  caps.meta_sends_escape = true;
   caps.enter_alt_screen = "\x1b[?1049h";
   caps.exit_alt_screen = "\x1b[?1049l";
   caps.enter_acs = "\x1b(0";
@@ -124,9 +160,46 @@ TerminalCaps XtermCaps() {
   return caps;
 }
 
-TerminalCaps CapsFromTerminfo(const char* term, bool utf8_locale, bool no_color) {
+std::string_view TerminalFamily(std::string_view term) {
+  return term.substr(0, term.find_first_of("-."));
+}
+
+namespace {
+
+// The plain ECMA-48 subset for a terminal terminfo does not know: xterm's strings, but no
+// function beyond what every such terminal has.
+TerminalCaps UnknownTerminalCaps() {
   TerminalCaps caps = XtermCaps();
-  caps.utf8 = utf8_locale;
+  caps.back_colour_erase = false;
+  caps.erase_characters = false;
+  caps.insert_delete_chars = false;
+  caps.scroll_up_down = false;
+  caps.column_row_address = false;
+  caps.meta_sends_escape = false;
+  return caps;
+}
+
+// QUIRE_COLORS as a colour class, or -1 when it is not set or not one of the values it takes.
+int ForcedColours(const char* value) {
+  if (value == nullptr) return -1;
+  for (const auto& [text, colours] : {std::pair{"0", 0}, {"8", 8}, {"16", 16}, {"256", 16}}) {
+    if (std::strcmp(value, text) == 0) return colours;
+  }
+  return -1;
+}
+
+void ApplyFamily(TerminalCaps& caps, std::string_view term) {
+  const std::string_view family = TerminalFamily(term);
+  if (caps.colours == 8 && IsAny(family, kBrightColourFamilies)) caps.colours = 16;
+  caps.meta_sends_escape = family == "xterm";
+  caps.sgr_off_codes = !IsAny(family, kResetOnlyFamilies);
+}
+
+}  // namespace
+
+TerminalCaps CapsFromTerminfo(const char* term, const TerminalSettings& settings) {
+  TerminalCaps caps = UnknownTerminalCaps();
+  caps.utf8 = settings.utf8_locale;
   // With an error out-parameter setupterm reports a missing entry instead of printing a message
   // and ending the program.
   // The entry is loaded, read and dropped again; a terminal someone else set up stays current.
@@ -135,11 +208,17 @@ TerminalCaps CapsFromTerminfo(const char* term, bool utf8_locale, bool no_color)
   if (term != nullptr && *term != '\0' && setupterm(term, STDOUT_FILENO, &error) == 0) {
     TakeEntry(caps);
     del_curterm(cur_term);
+    ApplyFamily(caps, term);
   }
   set_curterm(previous);
   if (term != nullptr && StartsWithAny(term, kSyncTerminals)) caps.synchronized_output = true;
-  if (no_color) caps.colours = 0;
+  if (settings.no_color) caps.colours = 0;
+  if (const int forced = ForcedColours(settings.forced_colours); forced >= 0) caps.colours = forced;
   return caps;
+}
+
+TerminalCaps CapsFromTerminfo(const char* term, bool utf8_locale, bool no_color) {
+  return CapsFromTerminfo(term, TerminalSettings{utf8_locale, no_color, nullptr});
 }
 
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {

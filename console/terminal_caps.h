@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace quire {
 
@@ -18,10 +19,29 @@ struct TerminalKeys {
 };
 
 struct TerminalCaps {
-  int colours = 16;                  // 0 (monochrome), 8 or 16
+  // 0 (monochrome), 8 (bright colours shown as bold, bright backgrounds as the dark ones) or 16
+  // (the bright colours through SGR 90-97 and 100-107).
+  int colours = 16;
   bool utf8 = true;                  // glyphs as UTF-8; otherwise the alternate set and ASCII
   bool synchronized_output = false;  // the terminal holds a frame back until it is complete
   bool cursor_shape = true;          // the cursor's shape can be set (DECSCUSR)
+
+  // The functions the writer may use beyond cursor addressing, EL and ED. Each has a fallback,
+  // so a terminal without it still gets exact frames, only more bytes.
+  bool back_colour_erase = false;   // bce: erases fill with the current background
+  bool erase_characters = false;         // ech: CSI n X
+  bool insert_delete_chars = false; // ich, dch: CSI n @ and CSI n P
+  bool insert_delete_lines = true;  // il, dl: CSI n L and CSI n M
+  bool scroll_region = true;        // csr: DECSTBM
+  bool scroll_up_down = false;      // indn, rin: CSI n S and CSI n T inside the region
+  bool index_lines = true;          // ind, ri: LF at the region's bottom, ESC M at its top
+  bool column_row_address = false;  // hpa, vpa: CSI n G and CSI n d
+  // SGR 22, 24, 25, 27, 28, 39 and 49 switch single renditions off; without them only SGR 0
+  // does (the VT100 and ANSI.SYS).
+  bool sgr_off_codes = true;
+  // The xterm family: "meta sends escape" (DECSET 1036) is asked for while the reader runs, so
+  // that Alt keys arrive as Esc prefixes rather than as characters with the eighth bit set.
+  bool meta_sends_escape = false;
 
   std::string enter_alt_screen, exit_alt_screen;  // smcup rmcup
   std::string enable_acs;                         // enacs, sent once before the set is used
@@ -32,12 +52,26 @@ struct TerminalCaps {
   TerminalKeys keys;
 };
 
-// xterm's values: what an xterm-like terminal of today does when terminfo knows nothing of it.
+// xterm's values: what an xterm of today does.
 TerminalCaps XtermCaps();
 
-// The capabilities of terminal type `term` (nullptr: xterm) from terminfo. Nothing is written to
-// the terminal. `no_color` (the user set NO_COLOR) or a terminal without colours gives colours 0.
+// What the environment says about colours and characters, beside the terminal's type.
+struct TerminalSettings {
+  bool utf8_locale = false;
+  bool no_color = false;               // NO_COLOR is set
+  const char* forced_colours = nullptr;  // QUIRE_COLORS: "0", "8", "16" or "256"; else ignored
+};
+
+// The capabilities of terminal type `term` (nullptr: none) from terminfo. Nothing is written to
+// the terminal. A type terminfo does not know gets xterm's strings and the plain ECMA-48 subset
+// of functions (no background-colour erase). Colours: see the README's table; NO_COLOR gives 0,
+// and QUIRE_COLORS, when valid, decides over both.
+TerminalCaps CapsFromTerminfo(const char* term, const TerminalSettings& settings);
 TerminalCaps CapsFromTerminfo(const char* term, bool utf8_locale, bool no_color);
+
+// The family of a terminfo name: the part before the first "-" or "." ("xterm" for
+// "xterm-256color", "rxvt" for "rxvt-unicode", "screen" for "screen.xterm-new").
+std::string_view TerminalFamily(std::string_view term);
 
 // Whether the locale named by the environment (LC_ALL, else LC_CTYPE, else LANG; the first that
 // is set and not empty) uses UTF-8. Any may be nullptr.
