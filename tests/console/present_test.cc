@@ -16,10 +16,11 @@ using testing::AnsiInterpreter;
 using testing::ColourMode;
 using testing::Sgr;
 
-TerminalCaps CapsFor(ColourMode mode, bool utf8 = true) {
+TerminalCaps CapsFor(ColourMode mode, bool utf8 = true, bool bce = true) {
   TerminalCaps caps = XtermCaps();
   caps.colours = mode.colours;
   caps.utf8 = utf8;
+  caps.back_colour_erase = bce;
   return caps;
 }
 
@@ -36,11 +37,25 @@ uint8_t MonoLook(uint8_t attr, bool bright_backgrounds) {
   return static_cast<uint8_t>(look);
 }
 
-// The cell as the interpreter reads it back: blanks are one blank, and on a monochrome display
-// attributes that look alike are one attribute.
+// A blank as the interpreter reads it back: only what a blank shows, its background (or on a
+// monochrome display whether it is reverse or underlined).
+uint8_t BlankLook(uint8_t attr, ColourMode mode) {
+  if (mode.colours == 0) {
+    if ((attr & 0x70) == 0x70) return 0x70;
+    return (attr & 0x07) == 0x01 ? 0x01 : 0x07;
+  }
+  const int back = mode.bright_backgrounds ? attr >> 4 : (attr >> 4) & 7;
+  return static_cast<uint8_t>(back * 16 + 7);
+}
+
+// The cell as the interpreter reads it back: blanks are one blank showing its background, on a
+// monochrome display attributes that look alike are one attribute, and with eight colours a
+// bright background is its dark colour.
 Cell Expected(Cell cell, ColourMode mode) {
   if (cell.ch == 0x00 || cell.ch == 0xFF) cell.ch = ' ';
   if (mode.colours == 0) cell.attr = MonoLook(cell.attr, mode.bright_backgrounds);
+  if (mode.colours == 8 && mode.bright_backgrounds) cell.attr &= 0x7F;
+  if (cell.ch == ' ') cell.attr = BlankLook(cell.attr, mode);
   return cell;
 }
 
@@ -70,11 +85,11 @@ Cell Expected(Cell cell, ColourMode mode) {
   return ::testing::AssertionSuccess();
 }
 
-// Only escape sequences and printable characters: no control byte from the book reaches the
-// terminal.
+// Only escape sequences, the writer's own cursor motions (CR, LF, BS) and printable characters:
+// no control byte from the book reaches the terminal.
 bool OnlyPrintableAndEscapes(std::string_view bytes) {
   for (const char c : bytes) {
-    if (static_cast<uint8_t>(c) < 0x20 && c != '\x1b') return false;
+    if (static_cast<uint8_t>(c) < 0x20 && c != '\x1b' && c != '\r' && c != '\n' && c != '\b') return false;
     if (c == 0x7F) return false;
   }
   return true;
@@ -189,7 +204,7 @@ TEST(RenderFrameTest, ScrolledFramesArriveExactlyWithOrWithoutBackgroundErase) {
     for (const bool bce : {true, false}) {
       SCOPED_TRACE(ModeName(mode) + (bce ? ", bce" : ", no bce"));
       Rng rng(99);
-      const TerminalCaps caps = CapsFor(mode);
+      const TerminalCaps caps = CapsFor(mode, true, bce);
       Frame last = RandomFrame(rng, 25, mode.bright_backgrounds);
       AnsiInterpreter term(80, 25, bce);
       term.Feed(RenderFrame(nullptr, last, {}, caps));
@@ -248,9 +263,10 @@ TEST(RenderFrameTest, AOneRowScrollCostsFarFewerBytesThanARedraw) {
   const TerminalCaps caps = CapsFor({16, true});
   const std::string scrolled = RenderFrame(&last, next, std::vector<ScrollOp>{op}, caps);
   const std::string redrawn = RenderFrame(nullptr, next, {}, caps);
+  // Rows that moved are found to have moved even when no scroll was recorded.
   const std::string diffed = RenderFrame(&last, next, {}, caps);
   EXPECT_LT(scrolled.size() * 8, redrawn.size());
-  EXPECT_LT(scrolled.size() * 4, diffed.size());
+  EXPECT_LT(diffed.size() * 8, redrawn.size());
 
   AnsiInterpreter term(80, 25);
   term.Feed(RenderFrame(nullptr, last, {}, caps));
@@ -293,7 +309,7 @@ TEST(RenderFrameTest, AttributesMapToTheRenditionsOfEachDisplay) {
       {0xCE, {16, true}, {.fg = 93, .bg = 101}},
       {0xCE, {16, false}, {.fg = 93, .bg = 41, .blink = true}},
       {0x0C, {8, true}, {.fg = 31, .bg = 40, .bold = true}},
-      {0xCE, {8, true}, {.fg = 33, .bg = 41, .bold = true, .blink = true}},
+      {0xCE, {8, true}, {.fg = 33, .bg = 41, .bold = true}},  // never blinking
       {0x97, {8, false}, {.fg = 37, .bg = 44, .blink = true}},
       {0x07, {0, false}, {}},
       {0x17, {0, false}, {}},

@@ -90,11 +90,30 @@ const AnsiInterpreter::ScreenCell& AnsiInterpreter::At(int x, int y) const {
   return grid_[static_cast<size_t>((y - 1) * columns_ + (x - 1))];
 }
 
+namespace {
+
+// A blank shows only its background (and under reverse its foreground, and an underline): as a
+// PC cell it is a blank in light grey on that background, or on a monochrome display a normal,
+// reverse or underlined blank.
+std::optional<Cell> BlankCell(const Sgr& s, ColourMode mode) {
+  if (mode.colours == 0) {
+    if (s.fg != -1 || s.bg != -1) return std::nullopt;
+    if (s.reverse && s.underline) return std::nullopt;
+    return Cell{' ', static_cast<uint8_t>(s.reverse ? 0x70 : s.underline ? 0x01 : 0x07)};
+  }
+  if (s.underline || s.reverse) return std::nullopt;
+  const int bg = AnsiIndex(s.bg, 40);
+  if (bg < 0 || (mode.colours < 16 && bg >= 8)) return std::nullopt;
+  if (!mode.bright_backgrounds && bg >= 8) return std::nullopt;
+  return Cell{' ', static_cast<uint8_t>(PcColour(bg) * 16 + 7)};
+}
+
+}  // namespace
+
 std::optional<Cell> AnsiInterpreter::PcCell(int x, int y, ColourMode mode) const {
   const ScreenCell& c = At(x, y);
   if (c.unknown) return std::nullopt;
-  // An erase in default colours is certain on every terminal; in anything else it is not.
-  if (c.erased && c.sgr != Sgr{}) return std::nullopt;
+  if (c.ch == ' ') return BlankCell(c.sgr, mode);
   const std::optional<uint8_t> attr =
       mode.colours == 0 ? MonoAttr(c.sgr, mode.bright_backgrounds) : ColourAttr(c.sgr, mode);
   if (!attr) return std::nullopt;
@@ -182,9 +201,11 @@ void AnsiInterpreter::Feed(std::string_view bytes) {
   }
 }
 
+// Erased cells take the current background colour where the terminal erases in it, and no
+// other rendition.
 AnsiInterpreter::ScreenCell AnsiInterpreter::Blank() const {
   ScreenCell blank;
-  blank.sgr = bce_ ? sgr_ : Sgr{};
+  if (bce_) blank.sgr.bg = sgr_.bg;
   blank.erased = true;
   return blank;
 }
@@ -258,6 +279,14 @@ void AnsiInterpreter::Escape(std::string_view seq) {
     g1_graphics_ = false;
   } else if (seq == "\x1b=" || seq == "\x1b>") {
     // Application or numeric keypad: nothing on the screen changes.
+  } else if (seq == "\x1b" "D") {
+    LineFeed();
+  } else if (seq == "\x1b" "M") {
+    if (y_ == top_) {
+      ScrollDown(top_, bottom_, 1);
+    } else if (y_ > 1) {
+      --y_;
+    }
   } else if (seq == "\x1b" "7") {
     saved_x_ = x_;
     saved_y_ = y_;
@@ -321,6 +350,9 @@ void AnsiInterpreter::Csi(std::string_view seq) {
       if (final_byte == 'L') ScrollDown(y_, bottom_, n);
       if (final_byte == 'M') ScrollUp(y_, bottom_, n);
       return MoveCursor(1, y_);
+    case '@': return InsertCells(n);
+    case 'P': return DeleteCells(n);
+    case 'X': return EraseCells(x_, y_, std::min(columns_, x_ + n - 1), y_);
     case 'S': return ScrollUp(top_, bottom_, n);
     case 'T': return ScrollDown(top_, bottom_, n);
     case 'r': {
@@ -370,6 +402,7 @@ void AnsiInterpreter::DecMode(int mode, bool on) {
     case 1: keypad_ = on; return;
     case 7: autowrap_ = on; return;
     case 25: cursor_visible_ = on; return;
+    case 1036: meta_sends_escape_ = on; return;
     case 2026:
       if (in_sync_ && !on) ++sync_frames_;
       in_sync_ = on;
@@ -394,6 +427,20 @@ void AnsiInterpreter::DecMode(int mode, bool on) {
     default:
       Unknown("DEC mode " + std::to_string(mode));
   }
+}
+
+// ICH and DCH: the cursor's row from the cursor on moves right (cells pushed past the edge are
+// gone) or left (blanks come in at the edge); the cursor stays.
+void AnsiInterpreter::InsertCells(int n) {
+  wrap_pending_ = false;
+  n = std::min(n, columns_ - x_ + 1);
+  for (int x = columns_; x >= x_; --x) Mut(x, y_) = x - n >= x_ ? At(x - n, y_) : Blank();
+}
+
+void AnsiInterpreter::DeleteCells(int n) {
+  wrap_pending_ = false;
+  n = std::min(n, columns_ - x_ + 1);
+  for (int x = x_; x <= columns_; ++x) Mut(x, y_) = x + n <= columns_ ? At(x + n, y_) : Blank();
 }
 
 void AnsiInterpreter::LineFeed() {

@@ -52,8 +52,8 @@ class AnsiInterpreter {
   void Feed(std::string_view bytes);
 
   // The cell as a PC cell under `mode`, or nothing when no attribute looks like it (the
-  // terminal's default colours on a colour mode, an erase in a rendition whose fill is not
-  // certain, a rendition the mode never uses).
+  // terminal's default colours on a colour mode, a rendition the mode never uses). A blank
+  // shows only its background: it reads as a blank in light grey on it (see BlankCell).
   std::optional<Cell> PcCell(int x, int y, ColourMode mode) const;
   const ScreenCell& At(int x, int y) const;
 
@@ -69,6 +69,7 @@ class AnsiInterpreter {
   bool alt_screen() const { return alt_screen_; }
   bool autowrap() const { return autowrap_; }
   bool keypad_transmit() const { return keypad_; }
+  bool meta_sends_escape() const { return meta_sends_escape_; }
   bool in_sync() const { return in_sync_; }
   int sync_frames() const { return sync_frames_; }  // ends of synchronized output seen
   bool in_acs() const;
@@ -96,6 +97,8 @@ class AnsiInterpreter {
   void ScrollUp(int top, int bottom, int n);
   void ScrollDown(int top, int bottom, int n);
   void EraseCells(int x1, int y1, int x2, int y2);
+  void InsertCells(int n);
+  void DeleteCells(int n);
   void MoveCursor(int x, int y);
   void Unknown(std::string_view what) { unknown_.emplace_back(what); }
 
@@ -115,6 +118,7 @@ class AnsiInterpreter {
   bool alt_screen_ = false;
   bool autowrap_ = true;
   bool keypad_ = false;
+  bool meta_sends_escape_ = false;
   bool in_sync_ = false;
   int sync_frames_ = 0;
   int output_scrolls_ = 0;
