@@ -2,7 +2,7 @@
 # fresh Debian machine either command is all the set-up there is.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build build-asan bootstrap bench clean
+.PHONY: run test build build-asan bootstrap bench bench-start clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -24,6 +24,10 @@ test: build build-asan
 
 bench: build
 	./build/bench/quire_bench
+
+# Start-up time and peak memory of the reader against less, on a pseudo-terminal.
+bench-start: build
+	bench/startup.sh build
 
 clean:
 	rm -rf build build-asan
