@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # $(PREFIX)/share/man/man1; DESTDIR, when set, is put before all of it (for packaging).
 PREFIX ?= /usr/local
 
-.PHONY: run test build build-asan bootstrap bench install clean
+.PHONY: run test build build-asan bootstrap bench bench-start install clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -30,6 +30,10 @@ install: build
 
 bench: build
 	./build/bench/quire_bench
+
+# Start-up time and peak memory of the reader against less, on a pseudo-terminal.
+bench-start: build
+	bench/startup.sh build
 
 clean:
 	rm -rf build build-asan

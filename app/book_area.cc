@@ -49,6 +49,6 @@ constexpr BookArea MakeUnboundArea() {
 extern BookArea quire_book_area;
 BookArea quire_book_area = MakeUnboundArea();
 
-std::span<const uint8_t> BoundImage() { return quire_book_area.image; }
+std::span<const uint8_t, kImageSize> BoundImage() { return quire_book_area.image; }
 
 }  // namespace quire

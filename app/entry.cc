@@ -11,7 +11,7 @@
 
 namespace quire {
 
-int RunReader(const std::vector<std::string>& args, std::span<const uint8_t> bound_image) {
+int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kImageSize> bound_image) {
   // The arguments are judged before the terminal is touched, so that the message is all the user
   // sees and stays on the screen, and so that --help and --version work with no terminal at all.
   const InfoRequest info = ReadInfoRequest(args);
@@ -37,7 +37,7 @@ int RunReader(const std::vector<std::string>& args, std::span<const uint8_t> bou
                  size.columns, size.rows, kMinimumColumns, kMinimumRows);
     return 1;
   }
-  BookImage image(bound_image);
+  BookImage image = BookImage::View(bound_image);
   Reader reader(*terminal, image);
   if (reader.Initialise(colour)) reader.Run();
   reader.Shutdown();

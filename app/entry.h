@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "book/book_image.h"
+
 namespace quire {
 
 inline constexpr int kMinimumColumns = 80;
 inline constexpr int kMinimumRows = 24;
 
-// args are the command-line arguments after the program name.
-int RunReader(const std::vector<std::string>& args, std::span<const uint8_t> image);
+// args are the command-line arguments after the program name. The image is read in place.
+int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kImageSize> image);
 
 }  // namespace quire

@@ -13,9 +13,9 @@ namespace quire {
 
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& d) {
   std::string s(file);
-  if (d.line > 0) s += ":" + std::to_string(d.line);
-  if (d.line > 0 && d.column > 0) s += ":" + std::to_string(d.column);
-  return s + ": " + d.message;
+  if (d.line > 0) s.append(":").append(std::to_string(d.line));
+  if (d.line > 0 && d.column > 0) s.append(":").append(std::to_string(d.column));
+  return s.append(": ").append(d.message);
 }
 
 namespace {

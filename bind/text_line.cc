@@ -31,7 +31,7 @@ std::string HexByte(uint8_t b) {
 std::string Quoted(char32_t c) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  return "'" + EncodeUtf8(c) + "' (" + code + ")";
+  return std::string("'").append(EncodeUtf8(c)).append("' (").append(code).append(")");
 }
 
 int HexDigit(char32_t c) {

@@ -12,13 +12,15 @@ constexpr uint8_t kMaxMarginWidth = 80;
 
 }  // namespace
 
-BookImage::BookImage() : bytes_(kImageSize, 0) {}
+BookImage::BookImage() : owned_(kImageSize, 0) {}
 
-BookImage::BookImage(std::span<const uint8_t> bytes) : bytes_(kImageSize, 0) {
-  std::copy_n(bytes.begin(), std::min(bytes.size(), kImageSize), bytes_.begin());
+BookImage::BookImage(std::span<const uint8_t> bytes) : owned_(kImageSize, 0) {
+  std::copy_n(bytes.begin(), std::min(bytes.size(), kImageSize), owned_.begin());
 }
 
-uint8_t BookImage::Byte(size_t offset) const { return offset < kHeaderSize ? bytes_[offset] : 0; }
+BookImage BookImage::View(std::span<const uint8_t, kImageSize> bytes) { return BookImage(bytes.data()); }
+
+uint8_t BookImage::Byte(size_t offset) const { return offset < kHeaderSize ? Data()[offset] : 0; }
 
 uint16_t BookImage::Word(size_t offset) const {
   return static_cast<uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));
@@ -33,7 +35,8 @@ std::string BookImage::String(size_t offset, int capacity) const {
 }
 
 void BookImage::SetByte(size_t offset, uint8_t value) {
-  if (offset < kHeaderSize) bytes_[offset] = value;
+  uint8_t* bytes = Writable();
+  if (bytes != nullptr && offset < kHeaderSize) bytes[offset] = value;
 }
 
 void BookImage::SetWord(size_t offset, uint16_t value) {
@@ -49,12 +52,13 @@ void BookImage::SetString(size_t offset, int capacity, std::string_view text) {
 
 uint8_t BookImage::ChunkByte(int chunk, size_t offset) const {
   if (chunk < 1 || chunk > kChunkCount || offset >= kChunkSize) return kCarriageReturn;
-  return bytes_[kHeaderSize + static_cast<size_t>(chunk - 1) * kChunkSize + offset];
+  return Data()[kHeaderSize + static_cast<size_t>(chunk - 1) * kChunkSize + offset];
 }
 
 void BookImage::SetChunkByte(int chunk, size_t offset, uint8_t value) {
-  if (chunk < 1 || chunk > kChunkCount || offset >= kChunkSize) return;
-  bytes_[kHeaderSize + static_cast<size_t>(chunk - 1) * kChunkSize + offset] = value;
+  uint8_t* bytes = Writable();
+  if (bytes == nullptr || chunk < 1 || chunk > kChunkCount || offset >= kChunkSize) return;
+  bytes[kHeaderSize + static_cast<size_t>(chunk - 1) * kChunkSize + offset] = value;
 }
 
 uint8_t BookImage::MarginWidth() const { return std::min(Byte(header::kMarginWidth), kMaxMarginWidth); }
@@ -71,14 +75,15 @@ int BookImage::MenuCount() const { return std::min<int>(Byte(header::kMenuCount)
 
 std::string BookImage::MenuTitle(int i) const {
   if (i < 1 || i > kMaxMenuTitles) return {};
+  const std::optional<std::string>& changed = menu_titles_[static_cast<size_t>(i - 1)];
+  if (changed) return *changed;
   return String(header::kMenuTitles + StringStride(kMenuTitleCapacity) * static_cast<size_t>(i - 1),
                 kMenuTitleCapacity);
 }
 
 void BookImage::SetMenuTitle(int i, std::string_view title) {
   if (i < 1 || i > kMaxMenuTitles) return;
-  SetString(header::kMenuTitles + StringStride(kMenuTitleCapacity) * static_cast<size_t>(i - 1),
-            kMenuTitleCapacity, title);
+  menu_titles_[static_cast<size_t>(i - 1)] = std::string(title.substr(0, kMenuTitleCapacity));
 }
 
 // Outside 1..3 there is no limit; LineCount keeps every line below it.

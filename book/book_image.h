@@ -4,8 +4,10 @@
 // their capacities, and a chunk reads as carriage returns past its end.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,16 +54,27 @@ inline constexpr size_t kInfoLines = 36355;  // + 59 * (i - 1)
 inline constexpr size_t kOutputOptions = 36945;
 }  // namespace header
 
+// An image either owns its bytes (the binder and the tests build books in memory) or views bytes
+// that live elsewhere (the reader reads the executable's book area in place, so that the book is
+// not copied before the first frame). The few fields the reader changes while it runs, the colour
+// scheme, the menu style and the menu titles, are kept beside the bytes in either form: the
+// stored bytes never change once an image is built.
 class BookImage {
  public:
-  // An image of zeros.
+  // An owned image of zeros.
   BookImage();
-  // Copies `bytes`; a shorter input is padded with zeros and a longer one cut to the image size.
+  // Owns a copy of `bytes`; a shorter input is padded with zeros and a longer one cut to the image
+  // size.
   explicit BookImage(std::span<const uint8_t> bytes);
+  // Reads `bytes` in place; they must outlive the image and every copy of it.
+  static BookImage View(std::span<const uint8_t, kImageSize> bytes);
 
-  std::span<const uint8_t> Bytes() const { return bytes_; }
+  // The stored bytes, without the changes made through SetSchemeNumber, SetMenuStyle and
+  // SetMenuTitle.
+  std::span<const uint8_t> Bytes() const { return {Data(), kImageSize}; }
 
-  // Raw header access; offsets past the header read 0 and writes there are dropped.
+  // Raw header access to the stored bytes; offsets past the header read 0 and writes there are
+  // dropped. Only an owned image can be written: writes to a view are dropped too.
   uint8_t Byte(size_t offset) const;
   uint16_t Word(size_t offset) const;
   // A CountedString of the given capacity; the length byte is clamped to the capacity.
@@ -75,17 +88,19 @@ class BookImage {
   uint8_t ChunkByte(int chunk, size_t offset) const;
   void SetChunkByte(int chunk, size_t offset, uint8_t value);
 
-  // Fields, each clamped to what its table can hold.
+  // Fields, each clamped to what its table can hold. The scheme, the menu style and the menu
+  // titles read as last set, and as stored until then.
   uint8_t MarginWidth() const;          // 0..80
-  uint8_t SchemeNumber() const { return Byte(header::kSchemeNumber); }
-  void SetSchemeNumber(uint8_t n) { SetByte(header::kSchemeNumber, n); }
+  uint8_t SchemeNumber() const { return scheme_number_.value_or(Byte(header::kSchemeNumber)); }
+  void SetSchemeNumber(uint8_t n) { scheme_number_ = n; }
   std::string BookTitle() const { return String(header::kBookTitle, kTitleCapacity); }
   int HeadingCount() const;             // 0..3
   std::string HeadingLine(int i) const;  // 1..3
-  uint8_t MenuStyle() const { return Byte(header::kMenuStyle); }
-  void SetMenuStyle(uint8_t style) { SetByte(header::kMenuStyle, style); }
+  uint8_t MenuStyle() const { return menu_style_.value_or(Byte(header::kMenuStyle)); }
+  void SetMenuStyle(uint8_t style) { menu_style_ = style; }
   int MenuCount() const;                // 0..56
   std::string MenuTitle(int i) const;   // 1..56
+  // Cut to the capacity, as a stored title would be.
   void SetMenuTitle(int i, std::string_view title);
   uint16_t ChunkLimit(int k) const;     // k = 1..3
   uint16_t LineCount() const;           // 1..16800
@@ -98,7 +113,17 @@ class BookImage {
   uint8_t OutputOptions() const { return Byte(header::kOutputOptions); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  explicit BookImage(const uint8_t* viewed) : viewed_(viewed) {}
+
+  // An owned image always holds kImageSize bytes, so an empty one means a view.
+  const uint8_t* Data() const { return owned_.empty() ? viewed_ : owned_.data(); }
+  uint8_t* Writable() { return owned_.empty() ? nullptr : owned_.data(); }
+
+  std::vector<uint8_t> owned_;
+  const uint8_t* viewed_ = nullptr;
+  std::optional<uint8_t> scheme_number_;
+  std::optional<uint8_t> menu_style_;
+  std::array<std::optional<std::string>, kMaxMenuTitles> menu_titles_;
 };
 
 }  // namespace quire

@@ -6,7 +6,7 @@ std::string PromptLine(Console& console, Renderer& renderer, const ViewState& vi
                        std::string_view prompt, std::string_view text) {
   Screen& screen = console.screen();
   screen.SetTextAttr(view.PromptAttr);
-  const std::string shown_prompt = " " + std::string(prompt);
+  const std::string shown_prompt = std::string(" ").append(prompt);
   uint8_t key = 0;
   std::string result =
       console.keyboard().LineInput(1, view.ScreenRows, kPromptFieldWidth, shown_prompt, text, key);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,10 +77,16 @@ TEST(BookImageTest, StringLengthIsClampedToItsCapacity) {
 
 TEST(BookImageTest, SetStringCutsToTheCapacity) {
   BookImage image;
-  image.SetMenuTitle(56, std::string(50, 'm'));
+  image.SetString(header::kMenuTitles + 41 * 55, kMenuTitleCapacity, std::string(50, 'm'));
   EXPECT_EQ(image.Byte(header::kMenuTitles + 41 * 55), 40);
   EXPECT_EQ(image.MenuTitle(56), std::string(40, 'm'));
   EXPECT_EQ(image.Byte(header::kMenuTitles + 41 * 56), 0) << "the byte after the last title is untouched";
+}
+
+TEST(BookImageTest, SetMenuTitleCutsToTheCapacity) {
+  BookImage image;
+  image.SetMenuTitle(56, std::string(50, 'm'));
+  EXPECT_EQ(image.MenuTitle(56), std::string(40, 'm'));
 }
 
 TEST(BookImageTest, TablesSitAtTheirOffsets) {
@@ -158,6 +165,69 @@ TEST(BookImageTest, InputOfTheWrongSizeIsPaddedOrCut) {
   EXPECT_EQ(padded.Byte(10), 0);
   const std::vector<uint8_t> large(kImageSize + 100, 7);
   EXPECT_EQ(BookImage(large).Bytes().size(), kImageSize);
+}
+
+TEST(BookImageTest, ViewReadsTheBytesInPlace) {
+  std::vector<uint8_t> bytes(kImageSize, 0);
+  const BookImage image = BookImage::View(std::span<const uint8_t, kImageSize>(bytes.data(), kImageSize));
+  bytes[header::kLineCount] = 7;
+  bytes[kHeaderSize + 3 * kChunkSize + 5] = 'z';
+  EXPECT_EQ(image.LineCount(), 7) << "a copy would not see a later change";
+  EXPECT_EQ(image.ChunkByte(4, 5), 'z');
+  EXPECT_EQ(image.Bytes().data(), bytes.data());
+  EXPECT_EQ(image.Bytes().size(), kImageSize);
+}
+
+TEST(BookImageTest, ViewNeverWritesToItsBytes) {
+  const std::vector<uint8_t> original(kImageSize, 'v');
+  std::vector<uint8_t> bytes = original;
+  BookImage image = BookImage::View(std::span<const uint8_t, kImageSize>(bytes.data(), kImageSize));
+  image.SetByte(header::kMarginWidth, 1);
+  image.SetWord(header::kLineCount, 2);
+  image.SetString(header::kBookTitle, kTitleCapacity, "title");
+  image.SetChunkByte(1, 0, 3);
+  image.SetSchemeNumber(4);
+  image.SetMenuStyle(2);
+  image.SetMenuTitle(1, "menu");
+  EXPECT_EQ(bytes, original);
+  EXPECT_EQ(image.ChunkByte(1, 0), 'v');
+}
+
+// What the reader changes while it runs reads back through the fields in either form, and the
+// stored bytes keep the book as it was bound.
+TEST(BookImageTest, ChangedFieldsReadBackAndLeaveTheStoredBytes) {
+  std::vector<uint8_t> bytes(kImageSize, 0);
+  bytes[header::kSchemeNumber] = 10;
+  bytes[header::kMenuStyle] = 7;
+  bytes[header::kMenuTitles] = 3;
+  bytes[header::kMenuTitles + 1] = 'a';
+  bytes[header::kMenuTitles + 2] = 'b';
+  bytes[header::kMenuTitles + 3] = 'c';
+  const std::vector<uint8_t> original = bytes;
+  BookImage owned(bytes);
+  BookImage viewed = BookImage::View(std::span<const uint8_t, kImageSize>(bytes.data(), kImageSize));
+  for (BookImage* image : {&owned, &viewed}) {
+    EXPECT_EQ(image->SchemeNumber(), 10);
+    EXPECT_EQ(image->MenuStyle(), 7);
+    EXPECT_EQ(image->MenuTitle(1), "abc");
+    image->SetSchemeNumber(3);
+    image->SetMenuStyle(1);
+    image->SetMenuTitle(1, "ab   ");
+    EXPECT_EQ(image->SchemeNumber(), 3);
+    EXPECT_EQ(image->MenuStyle(), 1);
+    EXPECT_EQ(image->MenuTitle(1), "ab   ");
+    EXPECT_EQ(image->MenuTitle(2), "") << "the other titles read as stored";
+    EXPECT_TRUE(std::equal(original.begin(), original.end(), image->Bytes().begin()));
+  }
+}
+
+TEST(BookImageTest, CopiesOfAnOwnedImageAreApart) {
+  BookImage image;
+  image.SetByte(header::kMarginWidth, 5);
+  BookImage copy = image;
+  image.SetByte(header::kMarginWidth, 6);
+  EXPECT_EQ(copy.MarginWidth(), 5);
+  EXPECT_NE(copy.Bytes().data(), image.Bytes().data());
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ class PadMenuTitlesTest : public ::testing::Test {
  protected:
   void SetTitles(const std::vector<std::string>& titles) {
     image_.SetByte(header::kMenuCount, static_cast<uint8_t>(titles.size()));
-    for (size_t i = 0; i < titles.size(); ++i) image_.SetMenuTitle(static_cast<int>(i + 1), titles[i]);
+    for (size_t i = 0; i < titles.size(); ++i) {
+      image_.SetString(header::kMenuTitles + 41 * i, kMenuTitleCapacity, titles[i]);
+    }
   }
   BookImage image_;
   Book book_{image_};
@@ -154,7 +156,7 @@ TEST_F(PadMenuTitlesTest, TrimsBlanksOnlyAtTheEnd) {
 
 TEST_F(PadMenuTitlesTest, LeavesTitlesPastTheCount) {
   SetTitles({"long title", "b"});
-  image_.SetMenuTitle(3, "unused   ");
+  image_.SetString(header::kMenuTitles + 41 * 2, kMenuTitleCapacity, "unused   ");
   book_.PadMenuTitles();
   EXPECT_EQ(image_.MenuTitle(3), "unused   ");
 }
@@ -170,8 +172,23 @@ TEST_F(PadMenuTitlesTest, FullWidthTitlesStayWithinTheirRoom) {
   image_.SetByte(header::kMenuTitles, 200);  // a broken length reads as the capacity
   book_.PadMenuTitles();
   EXPECT_EQ(book_.MenuTitleWidth(), 40);
+  EXPECT_EQ(image_.MenuTitle(1), std::string(40, 'w'));
   EXPECT_EQ(image_.MenuTitle(2), std::string(40, ' '));
-  EXPECT_EQ(image_.Byte(header::kMenuTitles), 40);
+}
+
+// The reader's book is the executable's own data, viewed in place: padding must not write there.
+TEST(PadMenuTitlesViewTest, PadsAViewWithoutWritingToIt) {
+  BookImage built;
+  built.SetByte(header::kMenuCount, 2);
+  built.SetString(header::kMenuTitles, kMenuTitleCapacity, "First  ");
+  built.SetString(header::kMenuTitles + 41, kMenuTitleCapacity, "Second one");
+  std::vector<uint8_t> bytes(built.Bytes().begin(), built.Bytes().end());
+  BookImage image = BookImage::View(std::span<const uint8_t, kImageSize>(bytes.data(), kImageSize));
+  Book book(image);
+  book.PadMenuTitles();
+  EXPECT_EQ(image.MenuTitle(1), "First     ");
+  EXPECT_EQ(image.MenuTitle(2), "Second one");
+  EXPECT_EQ(image.String(header::kMenuTitles, kMenuTitleCapacity), "First  ") << "the stored title is as bound";
 }
 
 }  // namespace

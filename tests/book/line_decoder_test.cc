@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadNumberTest,
                                            NumberCase{"", 0}, NumberCase{"256", 0}, NumberCase{"00007", 7},
                                            NumberCase{"2147483647", 255}, NumberCase{"2147483648", 0},
                                            NumberCase{"99999999999", 0}, NumberCase{std::string(200, '9'), 0},
-                                           NumberCase{"1" + std::string(40, '0'), 0}));
+                                           NumberCase{std::string("1").append(40, '0'), 0}));
 
 TEST_F(DecoderTest, NumberRunStopsAtTheCarriageReturn) {
   Load({Bytes({0x00, 0x00, 0x00, '6', '6'}), "77"});
