@@ -30,16 +30,20 @@ std::string UpperText(std::string_view text) {
   return upper;
 }
 
-Keyboard::Keyboard(Terminal& terminal, Screen& screen) : terminal_(terminal), screen_(screen) {}
+Keyboard::Keyboard(Terminal& terminal, Screen& screen)
+    : terminal_(terminal), screen_(screen), throttle_([&terminal] { return terminal.Now(); }) {}
 
 void Keyboard::StartUp() { mono_display_ = screen_.GetVideoMode() == 7; }
 
-void Keyboard::Present() { PresentScreen(terminal_, screen_); }
+void Keyboard::Present() {
+  PresentScreen(terminal_, screen_);
+  throttle_.Restart();
+}
 
 // --- Reading keys ------------------------------------------------------------------------------
 
 uint8_t Keyboard::KeyRead() {
-  Present();
+  if (!KeyWaiting() || throttle_.Due()) Present();
   NextDecodedKey(true);
   const BiosKey key = pending_.front();
   pending_.pop_front();
@@ -75,6 +79,24 @@ bool Keyboard::NextDecodedKey(bool wait) {
     }
   }
   return true;
+}
+
+// Whether a key can be had without waiting: decoded already, or in bytes that have arrived. A
+// lone Esc that may still begin a sequence is not waited for here.
+bool Keyboard::KeyWaiting() {
+  if (!pending_.empty()) return true;
+  switch (terminal_.WaitForInput(0)) {
+    case InputWait::kReady:
+      ReadAvailable();
+      break;
+    case InputWait::kResized:
+      resized_ = true;
+      pending_.push_back({kResizeKey, true});
+      break;
+    case InputWait::kTimeout:
+      break;
+  }
+  return !pending_.empty();
 }
 
 void Keyboard::ReadAvailable() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "console/present_throttle.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -51,7 +52,9 @@ class Keyboard {
   // The start-up step: notes whether the display is monochrome, for the field colours.
   void StartUp();
 
-  // Presents the screen, then waits (blocking, never spinning) for one key.
+  // Presents the screen, then waits (blocking, never spinning) for one key. While keys are waiting
+  // already, they are handled first and the frame follows them, but a frame is never held back
+  // longer than the throttle's interval.
   uint8_t KeyRead();
   bool ExtendedKey() const { return extended_key_; }
   // Whether a key is waiting, without waiting for one.
@@ -73,6 +76,7 @@ class Keyboard {
   struct Field;
 
   bool NextDecodedKey(bool wait);
+  bool KeyWaiting();
   void ReadAvailable();
   void Queue(const std::vector<BiosKey>& keys);
   void Present();
@@ -97,6 +101,7 @@ class Keyboard {
   bool insert_mode_ = true;
   bool mono_display_ = false;
   bool resized_ = false;
+  PresentThrottle throttle_;  // how long keys already waiting may hold a frame back
 };
 
 }  // namespace quire

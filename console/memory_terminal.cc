@@ -20,7 +20,29 @@ size_t MemoryTerminal::pending_input() const {
 
 void MemoryTerminal::ResizeTo(TerminalSize size) { bursts_.push_back({"", size}); }
 
+std::chrono::steady_clock::time_point MemoryTerminal::Now() const {
+  const auto now = now_;
+  now_ += clock_step_;
+  return now;
+}
+
+void MemoryTerminal::RenderWith(const TerminalCaps& caps) {
+  caps_ = caps;
+  rendered_.reset();
+}
+
 void MemoryTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrolls) {
+  if (caps_) {
+    if (!rendered_) {
+      writer_ = WriterState{};
+      writer_.columns = kScreenColumns;
+      writer_.rows = size_.rows;
+    }
+    const std::string bytes = RenderFrame(rendered_ ? &*rendered_ : nullptr, frame, scrolls, *caps_, writer_);
+    written_ += bytes;
+    frame_bytes_.push_back(bytes.size());
+    rendered_ = frame;
+  }
   presented_ = frame;
   history_.push_back(frame);
   scrolls_.insert(scrolls_.end(), scrolls.begin(), scrolls.end());

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/present.h"
 #include "console/terminal.h"
 
 namespace quire {
@@ -36,13 +37,34 @@ class MemoryTerminal : public Terminal {
   TerminalSize Size() const override { return size_; }
   int ColourCount() const override { return colours_; }
   void Present(const Frame& frame, std::span<const ScrollOp> scrolls) override;
-  void Invalidate() override { ++invalidations_; }
+  void Invalidate() override {
+    ++invalidations_;
+    rendered_.reset();
+  }
   // Waiting without limit on an empty queue would hang a test: it aborts with a message instead.
   InputWait WaitForInput(int timeout_ms) override;
   size_t ReadInput(uint8_t* buffer, size_t size) override;
-  void Sleep(int milliseconds) override { slept_ms_ += milliseconds; }
+  void Sleep(int milliseconds) override {
+    slept_ms_ += milliseconds;
+    AdvanceClock(milliseconds);
+  }
 
   int invalidations() const { return invalidations_; }
+
+  // From now on every frame presented is also turned into the bytes a terminal of `caps`, 80
+  // columns wide, would be sent for it, with the writer's state carried from frame to frame.
+  void RenderWith(const TerminalCaps& caps);
+  const std::string& written() const { return written_; }
+  // The bytes of each frame rendered, oldest first.
+  const std::vector<size_t>& frame_bytes() const { return frame_bytes_; }
+
+  // A clock of its own: it moves only when the program sleeps or the test advances it, so that
+  // what depends on time happens the same in every run.
+  std::chrono::steady_clock::time_point Now() const override;
+  void AdvanceClock(int milliseconds) { now_ += std::chrono::milliseconds(milliseconds); }
+  // The clock moves on by `milliseconds` at every reading too, as if the work between two
+  // readings took that long: every wait that a throttle would shorten is then over at once.
+  void SetClockStep(int milliseconds) { clock_step_ = std::chrono::milliseconds(milliseconds); }
 
  private:
   TerminalSize size_;
@@ -53,6 +75,13 @@ class MemoryTerminal : public Terminal {
   int slept_ms_ = 0;
   int invalidations_ = 0;
   std::vector<ScrollOp> scrolls_;
+  std::optional<TerminalCaps> caps_;  // set by RenderWith
+  std::optional<Frame> rendered_;     // the last frame rendered, nothing before the first
+  WriterState writer_;
+  std::string written_;
+  std::vector<size_t> frame_bytes_;
+  mutable std::chrono::steady_clock::time_point now_{};
+  std::chrono::milliseconds clock_step_{0};
   struct Burst {
     std::string bytes;
     std::optional<TerminalSize> resize;  // a change of size instead of bytes

@@ -244,7 +244,7 @@ void Screen::ScrollWindow(int first_row, int lines) {
   if (window_.left == 1 && window_.right == kScreenColumns) {
     const ScrollOp op{first_row, window_.bottom, lines};
     ApplyScroll(frame_, op, blank);
-    scrolls_.push_back(op);
+    RecordScroll(op);
     return;
   }
   // A narrow window cannot be scrolled by the terminal; move the cells and let the diff send them.
@@ -257,6 +257,20 @@ void Screen::ScrollWindow(int first_row, int lines) {
       frame_.at(x, row) = inside ? frame_.at(x, source) : blank;
     }
   }
+}
+
+// Moves of one block in one direction add up, so that a burst of line moves between two frames is
+// one move of the terminal's rows (and a move past the whole block none).
+void Screen::RecordScroll(const ScrollOp& op) {
+  if (!scrolls_.empty()) {
+    ScrollOp& last = scrolls_.back();
+    if (last.top == op.top && last.bottom == op.bottom && (last.lines > 0) == (op.lines > 0)) {
+      const int height = op.bottom - op.top + 1;
+      last.lines = std::clamp(last.lines + op.lines, -height, height);
+      return;
+    }
+  }
+  scrolls_.push_back(op);
 }
 
 void Screen::InsertLine() { ScrollWindow(frame_.cursor_y, -1); }

@@ -112,6 +112,7 @@ class Screen {
   bool Inside(int offset) const { return offset >= 0 && offset < static_cast<int>(frame_.cells.size()); }
   static int Offset(int x, int y) { return (y - 1) * kScreenColumns + (x - 1); }
   void ScrollWindow(int first_row, int lines);
+  void RecordScroll(const ScrollOp& op);
   void UpdateCursorVisibility();
 
   Frame frame_;

@@ -3,6 +3,7 @@
 // (memory_terminal.h).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -45,6 +46,8 @@ class Terminal {
   virtual size_t ReadInput(uint8_t* buffer, size_t size) = 0;
 
   virtual void Sleep(int milliseconds) = 0;
+  // The time, for spacing frames out; only differences between two readings mean anything.
+  virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
 };
 
 }  // namespace quire

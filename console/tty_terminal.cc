@@ -130,6 +130,8 @@ std::string RestoreBytes(const TerminalCaps& caps) {
   if (caps.cursor_shape) bytes += "\x1b[0 q";
   bytes += "\x1b[?7h";
   bytes += caps.keypad_off;
+  if (caps.meta_sends_escape) bytes += "\x1b[?1036l";
+  if (caps.scroll_region) bytes += "\x1b[r";
   bytes += caps.exit_alt_screen;
   bytes += "\x1b[?25h";
   return bytes;
@@ -153,8 +155,20 @@ bool NoColour() {
 }
 
 TerminalCaps CapsOfThisTerminal() {
-  const bool utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  return CapsFromTerminfo(std::getenv("TERM"), utf8, NoColour());
+  TerminalSettings settings;
+  settings.utf8_locale = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  settings.no_color = NoColour();
+  settings.forced_colours = std::getenv("QUIRE_COLORS");
+  return CapsFromTerminfo(std::getenv("TERM"), settings);
+}
+
+// What Open switches on: the alternate screen, the keypad's application mode, "meta sends
+// escape" in the xterm family, and the cursor hidden.
+std::string StartBytes(const TerminalCaps& caps) {
+  std::string bytes = caps.enter_alt_screen + caps.keypad_on;
+  if (caps.meta_sends_escape) bytes += "\x1b[?1036h";
+  bytes += "\x1b[?25l";
+  return bytes;
 }
 
 std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -219,7 +233,7 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
   g_restore.armed.store(true);
   InstallHandlers();
   RestoreAtExit();
-  WriteAll(caps.enter_alt_screen + caps.keypad_on + "\x1b[?25l");
+  WriteAll(StartBytes(caps));
   return std::unique_ptr<TtyTerminal>(new TtyTerminal(std::move(caps), wake[0]));
 }
 
@@ -243,7 +257,10 @@ void TtyTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrolls)
     ShowTooSmall(size);
     return;
   }
-  WriteAll(RenderFrame(shown_ ? &*shown_ : nullptr, frame, scrolls, caps_));
+  if (!shown_) writer_ = WriterState{};
+  writer_.columns = size.columns;
+  writer_.rows = size.rows;
+  WriteAll(RenderFrame(shown_ ? &*shown_ : nullptr, frame, scrolls, caps_, writer_));
   shown_ = frame;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/present.h"
 #include "console/terminal.h"
 #include "console/terminal_caps.h"
 
@@ -46,6 +47,7 @@ class TtyTerminal : public Terminal {
   TerminalCaps caps_;
   int wake_fd_;                 // read end of the pipe a change of size writes to
   std::optional<Frame> shown_;  // what the terminal shows; nothing when it is not known
+  WriterState writer_;          // what the bytes sent leave it in, beyond the picture
   bool too_small_shown_ = false;  // the note for a too small terminal is on it
 };
 

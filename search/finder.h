@@ -32,7 +32,8 @@ class Finder {
         renderer_(renderer),
         view_(view),
         dialogue_(dialogue),
-        folded_(decoder) {}
+        folded_(decoder),
+        throttle_([&console] { return console.terminal().Now(); }) {}
 
   // The prompted find when dialogue.RepeatSearch is false, the repeat when it is true.
   void FindText();

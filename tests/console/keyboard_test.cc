@@ -60,14 +60,33 @@ struct KeyboardFixture {
 
 // --- KeyRead, KeyPressed, resizes ----------------------------------------------------------
 
-TEST(KeyReadTest, PresentsTheScreenBeforeWaiting) {
+TEST(KeyReadTest, PresentsTheScreenBeforeWaitingButNotBeforeAKeyAlreadyThere) {
   KeyboardFixture f;
   f.screen.PutString(1, 1, 0x1F, "shown");
   f.terminal.Type("a");
+  f.terminal.Type("b");
   EXPECT_EQ(f.keyboard.KeyRead(), 'a');
+  EXPECT_EQ(f.terminal.present_count(), 0);
+  EXPECT_EQ(f.keyboard.KeyRead(), 'b');
   EXPECT_EQ(f.terminal.present_count(), 1);
   EXPECT_EQ(RowText(f.terminal.presented(), 1, 1, 5), "shown");
-  EXPECT_EQ(f.terminal.waits, std::vector<int>{-1});
+  EXPECT_EQ(f.terminal.waits, (std::vector<int>{0, 0, -1}));
+}
+
+TEST(KeyReadTest, KeysArrivingTogetherShareAFrameButNoFrameWaitsLongerThanTheInterval) {
+  KeyboardFixture f;
+  f.terminal.Type(std::string(100, 'x'));
+  f.terminal.Type("y");
+  for (int i = 0; i < 100; ++i) {
+    f.screen.PutString(1, 1, 0x07, std::to_string(i));
+    EXPECT_EQ(f.keyboard.KeyRead(), 'x');
+    if (i == 50) f.terminal.AdvanceClock(16);  // the work for the keys took that long
+  }
+  EXPECT_EQ(f.terminal.present_count(), 1);  // held back for 16 ms, then shown
+  EXPECT_EQ(RowText(f.terminal.presented(), 1, 1, 2), "51");
+  EXPECT_EQ(f.keyboard.KeyRead(), 'y');
+  EXPECT_EQ(f.terminal.present_count(), 2);
+  EXPECT_EQ(RowText(f.terminal.presented(), 1, 1, 2), "99");
 }
 
 TEST(KeyReadTest, TheUpArrowAndTheLetterHShareACodeButNotTheFlag) {
@@ -85,7 +104,7 @@ TEST(KeyReadTest, ALoneEscIsTheEscKeyAfterTheShortDelay) {
   f.terminal.Type("n");
   EXPECT_EQ(f.keyboard.KeyRead(), 0x1B);
   EXPECT_FALSE(f.keyboard.ExtendedKey());
-  EXPECT_EQ(f.terminal.waits, (std::vector<int>{-1, 25}));
+  EXPECT_EQ(f.terminal.waits, (std::vector<int>{0, 25}));
   EXPECT_EQ(f.keyboard.KeyRead(), 'n');
 }
 

@@ -184,6 +184,7 @@ TEST(TtyTerminalTest, PresentsOnTheAlternateScreenAndGivesTheTerminalBack) {
   term.Feed(out.substr(0, leave));
   EXPECT_TRUE(term.alt_screen());
   EXPECT_TRUE(term.keypad_transmit());
+  EXPECT_TRUE(term.meta_sends_escape());  // an xterm sends Alt keys as Esc prefixes meanwhile
   EXPECT_EQ(term.PcCell(10, 5, {16, true}), (Cell{0xC9, 0x1F}));
   EXPECT_EQ(term.PcCell(16, 5, {16, true}), (Cell{0xBF, 0x1F}));
   EXPECT_EQ(term.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
@@ -191,6 +192,7 @@ TEST(TtyTerminalTest, PresentsOnTheAlternateScreenAndGivesTheTerminalBack) {
   term.Feed(out.substr(leave));
   EXPECT_FALSE(term.alt_screen());
   EXPECT_FALSE(term.keypad_transmit());
+  EXPECT_FALSE(term.meta_sends_escape());
   EXPECT_TRUE(term.cursor_visible());
   EXPECT_TRUE(term.autowrap());
   EXPECT_EQ(term.sgr(), testing::Sgr{});

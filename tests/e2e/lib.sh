@@ -2,7 +2,9 @@
 # would, and read the screen back.
 set -euo pipefail
 
-E2E_SOCKET="quire-e2e-$$-${RANDOM}"
+E2E_SOCKET_BASE="quire-e2e-$$-${RANDOM}"
+E2E_SOCKET="$E2E_SOCKET_BASE-0"
+E2E_STARTS=0
 E2E_DIR="$(mktemp -d)"
 E2E_FAILED=0
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -20,7 +22,11 @@ trap cleanup EXIT
 start() {
   local width=$1 height=$2
   shift 2
+  # Each run gets a server of its own: a new session on the socket of a server that is still
+  # shutting down could reach the dying server.
   tm kill-server 2>/dev/null || true
+  E2E_STARTS=$((E2E_STARTS + 1))
+  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_STARTS"
   rm -f "$E2E_DIR"/rc "$E2E_DIR"/stty-*
   local cmd
   cmd=$(printf '%q ' "$@")

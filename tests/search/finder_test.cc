@@ -267,8 +267,10 @@ TEST_F(FinderTest, RepeatMakesNoEscTestOnItsFirstLine) {
 
 TEST_F(FinderTest, ProgressShowsThePerCentAtEveryMultipleOf80) {
   BuildBook({.lines = 4000});
-  // One key for each of the 50 steps: reading it shows the terminal the screen of that moment,
-  // which holds the per cent of the step before.
+  // One key for each of the 50 steps. With a clock on which every step takes longer than the
+  // throttle's interval, each step is shown, and reading a key shows the terminal the screen of
+  // that moment, which holds the per cent of the step before.
+  terminal_.SetClockStep(16);
   Find("nowhere", "g" + std::string(50, 'x'));
   const std::vector<std::string> texts = ProgressTexts();
   ASSERT_GE(texts.size(), 50u);

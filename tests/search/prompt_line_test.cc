@@ -38,8 +38,10 @@ class PromptLineTest : public ::testing::Test, protected testing::ViewerRig {
 };
 
 TEST_F(PromptLineTest, PromptFollowsOneBlankWithA37CharacterFieldAfterIt) {
+  terminal_.Type("\x1b[15~");  // F5, which the editor ignores, and then Enter a moment later
   Prompt("\r");
-  const Frame& shown = terminal_.history().front();  // while the key was awaited
+  ASSERT_EQ(terminal_.history().size(), 1u);
+  const Frame& shown = terminal_.history().front();  // while Enter was awaited
   EXPECT_EQ(RowText(shown, 25, 1, 7), " Name: ");
   EXPECT_EQ(RowText(shown, 25, 8, 45), "start" + RepeatChar(' ', 32) + bars_[44]);
   EXPECT_TRUE(RowHasAttr(shown, 25, 0x1F, 1, 44));
