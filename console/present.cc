@@ -54,7 +54,7 @@ class FrameWriter {
   // --- Erasing ----------------------------------------------------------------------------
   // The pen to erase in so that the blanks look like `want`, or nothing. `full_width`: the erase
   // reaches the terminal's right edge.
-  std::optional<Rendition> ErasePenFor(Look want, bool full_width) const;
+  std::optional<Rendition> ErasePenFor(Look want, bool full_width, int preferred_attr = -1) const;
   // What the cells erased in the current pen hold: a cell of that look, known only where some
   // attribute shows it.
   void MarkErased(size_t first, size_t count);
@@ -72,17 +72,18 @@ class FrameWriter {
   // Bytes saved by scrolling rows top..bottom up by `lines` (down when negative), less its cost.
   int ScrollBenefit(int top, int bottom, int lines) const;
   Look FreedLook(int top, int bottom, int lines) const;
+  int FreedAttr(int top, int bottom, int lines) const;
   void Scroll(int top, int bottom, int lines);
   void EmitScroll(int top, int bottom, int lines);
   void SetRegion(int top, int bottom);
   bool LineFeedSafe(int from_y) const;
 
   // --- Rows whose text moved sideways ---------------------------------------------------------
-  void ShiftRows();
   void ShiftRow(int y);
   int ShiftMismatches(int y, int at, int n) const;
 
   // --- Cells ----------------------------------------------------------------------------------
+  void DrawRowsInPenFirst(std::span<const ScrollOp> scrolls);
   void DrawChanges();
   int ChooseRow(const std::vector<int>& rows) const;
   int FirstChange(int x, int y) const;
@@ -97,6 +98,7 @@ class FrameWriter {
   std::string Horizontal(int from, int x, int y) const;
   std::string RewriteBytes(int from, int x, int y) const;
   void SetPen(const Rendition& pen);
+  void SetErasePen(const Rendition& pen);
   int SgrCost(const Rendition& to) const;
   void SetAcs(bool on);
   std::string Finish(const Frame* last, bool whole);
@@ -154,13 +156,14 @@ int FrameWriter::MismatchesErased(int y, Look erased) const {
 bool FrameWriter::WritableInPen(Cell c) const {
   if (!state_.pen) return false;
   if (glyphs_[c.ch].acs != in_acs_) return false;
-  if (IsBlank(c.ch)) return BlankLookOf(*state_.pen) == blank_looks_[c.attr];
-  return *state_.pen == pens_[c.attr];
+  const Rendition pen = Canonical(*state_.pen);
+  if (IsBlank(c.ch)) return BlankLookOf(pen) == blank_looks_[c.attr];
+  return pen == pens_[c.attr];
 }
 
 // --- Erasing ------------------------------------------------------------------------------------
 
-std::optional<Rendition> FrameWriter::ErasePenFor(Look want, bool full_width) const {
+std::optional<Rendition> FrameWriter::ErasePenFor(Look want, bool full_width, int preferred_attr) const {
   const bool bce = caps_.back_colour_erase;
   // A coloured erase to the right edge would colour a wider terminal beyond the frame.
   const bool colour_allowed = !full_width || state_.columns == kScreenColumns;
@@ -171,6 +174,8 @@ std::optional<Rendition> FrameWriter::ErasePenFor(Look want, bool full_width) co
     return BlankLookOf(erased) == want;
   };
   if (state_.pen && fits(*state_.pen)) return state_.pen;
+  // The pen of the cells to be written next, so that no second change of pen follows.
+  if (preferred_attr >= 0 && fits(pens_[preferred_attr])) return pens_[preferred_attr];
   for (int a = 0; a < 256; ++a) {
     if (blank_looks_[a] == want && fits(pens_[a])) return pens_[a];
   }
@@ -205,9 +210,9 @@ std::string FrameWriter::Render(const Frame* last, std::span<const ScrollOp> scr
     ClearScreen();
   } else {
     TakeLast(*last);
+    DrawRowsInPenFirst(scrolls);
     ApplyScrolls(scrolls);
     FindMovedRows();
-    ShiftRows();
   }
   DrawChanges();
   return Finish(last, whole);
@@ -258,7 +263,7 @@ void FrameWriter::ClearScreen() {
   }
   state_.cursor_x = state_.cursor_y = 1;
   const Look common = CommonBlankLook();
-  SetPen(ErasePenFor(common, true).value_or(Rendition{}));
+  SetErasePen(ErasePenFor(common, true).value_or(Rendition{}));
   out_ += "\x1b[2J";
   MarkErased(0, known_.size());
 }
@@ -322,7 +327,9 @@ void FrameWriter::FindMovedRows() {
   const int rows = next_.rows;
   if (rows < 3 || !CanScroll()) return;
   std::vector<uint64_t> was(static_cast<size_t>(rows + 1)), now(static_cast<size_t>(rows + 1));
-  std::vector<bool> uniform(static_cast<size_t>(rows + 1));
+  // How much of a row is more than its trailing blanks: moving rows of little else is not worth a
+  // scroll, and such rows match far too easily.
+  std::vector<int> weight(static_cast<size_t>(rows + 1));
   for (int y = 1; y <= rows; ++y) {
     uint64_t hw = 1469598103934665603ull, hn = hw;
     bool all_known = true;
@@ -334,7 +341,7 @@ void FrameWriter::FindMovedRows() {
     }
     was[static_cast<size_t>(y)] = all_known ? hw : 0;
     now[static_cast<size_t>(y)] = hn;
-    uniform[static_cast<size_t>(y)] = MismatchesErased(y, LookOf(next_.at(1, y))) == 0;
+    weight[static_cast<size_t>(y)] = MismatchesErased(y, LookOf(next_.at(kScreenColumns, y)));
   }
   int best_benefit = 0, best_top = 0, best_bottom = 0, best_lines = 0;
   for (int k = -(rows - 2); k <= rows - 2; ++k) {
@@ -347,12 +354,10 @@ void FrameWriter::FindMovedRows() {
       };
       if (!matches(y) || matches(y - 1)) continue;
       int end = y;
-      bool worth = !uniform[static_cast<size_t>(y)];
-      while (matches(end + 1)) {
-        ++end;
-        if (!uniform[static_cast<size_t>(end)]) worth = true;
-      }
-      if (!worth) continue;
+      int run_weight = weight[static_cast<size_t>(y)];
+      while (matches(end + 1)) run_weight += weight[static_cast<size_t>(++end)];
+      constexpr int kWorthMoving = 16;
+      if (run_weight < kWorthMoving) continue;
       const int top = k > 0 ? y : y + k;
       const int bottom = k > 0 ? end + k : end;
       const int benefit = ScrollBenefit(top, bottom, k);
@@ -367,16 +372,20 @@ void FrameWriter::FindMovedRows() {
   if (best_lines != 0) Scroll(best_top, best_bottom, best_lines);
 }
 
+// What the first row a scroll frees should hold at its end, where a row's blanks usually are.
 Look FrameWriter::FreedLook(int top, int bottom, int lines) const {
-  const int freed_row = lines > 0 ? bottom : top;
-  return LookOf(next_.at(kScreenColumns, freed_row));
+  return LookOf(next_.at(kScreenColumns, lines > 0 ? bottom : top));
+}
+
+int FrameWriter::FreedAttr(int top, int bottom, int lines) const {
+  return next_.at(kScreenColumns, lines > 0 ? bottom : top).attr;
 }
 
 int FrameWriter::ScrollBenefit(int top, int bottom, int lines) const {
   const int n = std::abs(lines);
   const int height = bottom - top + 1;
   if (height < 2 || n >= height) return 0;
-  const std::optional<Rendition> pen = ErasePenFor(FreedLook(top, bottom, lines), true);
+  const std::optional<Rendition> pen = ErasePenFor(FreedLook(top, bottom, lines), true, FreedAttr(top, bottom, lines));
   const Look erased = BlankLookOf(ErasedLook(pen.value_or(Rendition{}), caps_.back_colour_erase));
   int before = 0, after = 0;
   for (int y = top; y <= bottom; ++y) {
@@ -389,8 +398,8 @@ int FrameWriter::ScrollBenefit(int top, int bottom, int lines) const {
 }
 
 void FrameWriter::Scroll(int top, int bottom, int lines) {
-  const std::optional<Rendition> pen = ErasePenFor(FreedLook(top, bottom, lines), true);
-  SetPen(pen.value_or(Rendition{}));
+  const std::optional<Rendition> pen = ErasePenFor(FreedLook(top, bottom, lines), true, FreedAttr(top, bottom, lines));
+  SetErasePen(pen.value_or(Rendition{}));
   EmitScroll(top, bottom, lines);
   const ScrollOp op{top, bottom, lines};
   ApplyScroll(shown_, op, Cell{});
@@ -410,6 +419,17 @@ void FrameWriter::EmitScroll(int top, int bottom, int lines) {
   const bool up = lines > 0;
   if (caps_.scroll_region) {
     SetRegion(top, bottom);
+    // One line at the edge where the cursor stands (or next to it): IND or RI, the shortest, and
+    // it leaves the cursor on the row that came free, where the new line goes.
+    const int edge = up ? bottom : top;
+    const int beside = up ? bottom + 1 : top - 1;
+    if (n == 1 && caps_.index_lines && state_.cursor_y > 0 && (state_.cursor_y == edge || state_.cursor_y == beside) &&
+        beside >= 1 && beside <= next_.rows) {
+      if (state_.cursor_y == beside) out_ += up ? "\x1b[A" : "\x1b[B";
+      state_.cursor_y = edge;
+      out_ += up ? "\x1b" "D" : "\x1b" "M";
+      return;
+    }
     if (caps_.scroll_up_down) {
       out_ += Csi(n, up ? 'S' : 'T');
     } else if (caps_.insert_delete_lines) {
@@ -460,11 +480,6 @@ bool FrameWriter::LineFeedSafe(int from_y) const {
 
 // --- Rows whose text moved sideways -------------------------------------------------------------
 
-void FrameWriter::ShiftRows() {
-  if (!caps_.insert_delete_chars) return;
-  for (int y = 1; y <= next_.rows; ++y) ShiftRow(y);
-}
-
 // Mismatches in row y after deleting (n > 0) or inserting (n < 0) |n| characters at column `at`.
 int FrameWriter::ShiftMismatches(int y, int at, int n) const {
   const Look erased = ErasedLookNow();
@@ -490,6 +505,7 @@ int FrameWriter::ShiftMismatches(int y, int at, int n) const {
 // A row whose text moved by a few columns, as a pan moves it: one delete or insert of characters
 // moves what stays, and only what came into view is written.
 void FrameWriter::ShiftRow(int y) {
+  if (!caps_.insert_delete_chars) return;
   const int at = FirstChange(1, y);
   if (at > kScreenColumns - 8) return;
   const int before = Mismatches(y, y);
@@ -509,6 +525,10 @@ void FrameWriter::ShiftRow(int y) {
   const int n = std::abs(best_n);
   const size_t row = Index(1, y);
   if (best_n > 0) {
+    // On a terminal as wide as the frame what comes in at the edge is erased in the pen.
+    const Cell edge = next_.at(kScreenColumns, y);
+    const std::optional<Rendition> pen = ErasePenFor(LookOf(edge), true, edge.attr);
+    if (pen) SetErasePen(*pen);
     MoveTo(at, y);
     out_ += Csi(n, 'P');
     std::copy(shown_.cells.begin() + static_cast<long>(row + at - 1 + n),
@@ -516,18 +536,22 @@ void FrameWriter::ShiftRow(int y) {
     std::copy(known_.begin() + static_cast<long>(row + at - 1 + n), known_.begin() + static_cast<long>(row + kScreenColumns),
               known_.begin() + static_cast<long>(row + at - 1));
     // What comes in at the right edge is the terminal's, from beyond the frame or erased.
-    std::fill(known_.begin() + static_cast<long>(row + kScreenColumns - n), known_.begin() + static_cast<long>(row + kScreenColumns), 0);
+    if (state_.columns == kScreenColumns) {
+      MarkErased(row + kScreenColumns - static_cast<size_t>(n), static_cast<size_t>(n));
+    } else {
+      std::fill(known_.begin() + static_cast<long>(row + kScreenColumns - n), known_.begin() + static_cast<long>(row + kScreenColumns), 0);
+    }
     return;
   }
   // Inserted characters push the last columns out: on a wider terminal they would show beyond
   // the frame, so those are blanked first.
   if (state_.columns != kScreenColumns && !caps_.erase_characters) return;
   if (state_.columns != kScreenColumns) {
-    SetPen(Rendition{});
+    SetErasePen(Rendition{});
     MoveTo(kScreenColumns - n + 1, y);
     out_ += Csi(n, 'X');
   }
-  if (!state_.pen || !ErasesCleanly(*state_.pen, caps_.back_colour_erase)) SetPen(Rendition{});
+  if (!state_.pen || !ErasesCleanly(*state_.pen, caps_.back_colour_erase)) SetErasePen(Rendition{});
   MoveTo(at, y);
   out_ += Csi(n, '@');
   std::copy_backward(shown_.cells.begin() + static_cast<long>(row + at - 1),
@@ -555,6 +579,17 @@ int FrameWriter::ChooseRow(const std::vector<int>& rows) const {
   return 0;
 }
 
+// Rows the scrolls leave alone whose first change the current pen can write: drawn before the
+// scrolls change the pen.
+void FrameWriter::DrawRowsInPenFirst(std::span<const ScrollOp> scrolls) {
+  for (int y = 1; y <= next_.rows; ++y) {
+    const bool moved = std::any_of(scrolls.begin(), scrolls.end(),
+                                   [y](const ScrollOp& op) { return y >= op.top && y <= op.bottom; });
+    const int x = FirstChange(1, y);
+    if (!moved && x <= kScreenColumns && WritableInPen(next_.at(x, y))) DrawRow(y);
+  }
+}
+
 void FrameWriter::DrawChanges() {
   std::vector<int> rows;
   for (int y = 1; y <= next_.rows; ++y) {
@@ -570,6 +605,7 @@ void FrameWriter::DrawChanges() {
 }
 
 void FrameWriter::DrawRow(int y) {
+  ShiftRow(y);
   for (int x = FirstChange(1, y); x <= kScreenColumns; x = FirstChange(x, y)) {
     if (EraseToEnd(x, y)) return;
     int resume = x;
@@ -595,10 +631,10 @@ bool FrameWriter::EraseToEnd(int x, int y) {
   }
   // EL where it stops at the frame's edge or erases in the default colours; else ECH, which
   // stops at column 80 on any terminal.
-  std::optional<Rendition> pen = ErasePenFor(look, true);
+  std::optional<Rendition> pen = ErasePenFor(look, true, first.attr);
   bool use_ech = false;
   if (!pen && caps_.erase_characters) {
-    pen = ErasePenFor(look, false);
+    pen = ErasePenFor(look, false, first.attr);
     use_ech = pen.has_value();
   }
   if (!pen) return false;
@@ -606,7 +642,7 @@ bool FrameWriter::EraseToEnd(int x, int y) {
   const int write_cost = (last_change - x + 1) + (WritableInPen(first) ? 0 : SgrCost(pens_[first.attr]));
   if (erase_cost >= write_cost) return false;
   MoveTo(x, y);
-  SetPen(*pen);
+  SetErasePen(*pen);
   out_ += use_ech ? Csi(kScreenColumns + 1 - x, 'X') : std::string("\x1b[K");
   MarkErased(Index(x, y), static_cast<size_t>(kScreenColumns + 1 - x));
   return true;
@@ -622,11 +658,11 @@ bool FrameWriter::EraseRun(int x, int y, int& resume) {
   while (end < kScreenColumns && LookOf(next_.at(end + 1, y)) == look) ++end;
   int changes = 0;
   for (int i = x; i <= end; ++i) changes += !Current(i, y);
-  const std::optional<Rendition> pen = ErasePenFor(look, false);
+  const std::optional<Rendition> pen = ErasePenFor(look, false, first.attr);
   constexpr int kRunCost = 10;  // ECH and the move past it
   if (!pen || end == kScreenColumns || changes < kRunCost + SgrCost(*pen)) return false;
   MoveTo(x, y);
-  SetPen(*pen);
+  SetErasePen(*pen);
   out_ += Csi(end - x + 1, 'X');
   MarkErased(Index(x, y), static_cast<size_t>(end - x + 1));
   resume = end + 1;
@@ -730,7 +766,28 @@ std::string FrameWriter::RewriteBytes(int from, int x, int y) const {
   return again;
 }
 
+// The pen, or its reversed twin where that is shorter to reach: switching between the text's
+// colours and the bars' reversed ones then costs SGR 7 and 27.
 void FrameWriter::SetPen(const Rendition& pen) {
+  if (state_.pen && *state_.pen == pen) return;
+  std::string sgr;
+  AppendSgr(sgr, state_.pen, pen, caps_);
+  Rendition chosen = pen;
+  if (const std::optional<Rendition> twin = ReversedTwin(pen); twin && state_.pen) {
+    if (*state_.pen == *twin) return;
+    std::string twin_sgr;
+    AppendSgr(twin_sgr, state_.pen, *twin, caps_);
+    if (twin_sgr.size() < sgr.size()) {
+      sgr.swap(twin_sgr);
+      chosen = *twin;
+    }
+  }
+  out_ += sgr;
+  state_.pen = chosen;
+}
+
+// Erases fill by the pen as it is, so a reversed twin will not do.
+void FrameWriter::SetErasePen(const Rendition& pen) {
   if (state_.pen && *state_.pen == pen) return;
   AppendSgr(out_, state_.pen, pen, caps_);
   state_.pen = pen;

@@ -103,6 +103,34 @@ Rendition RenditionFor(uint8_t attr, bool bright_backgrounds, int colours) {
   return colours == 0 ? MonoRendition(attr, bright_backgrounds) : ColourRendition(attr, bright_backgrounds, colours);
 }
 
+namespace {
+
+// Only colours take part in a twin: bold or blink would brighten one of the two colours, and
+// which one differs between terminals under reverse video.
+bool HasOnlyColours(const Rendition& r) {
+  return r.fg != -1 && r.bg != -1 && !r.bold && !r.underline && !r.blink && !r.conceal;
+}
+
+Rendition Swapped(const Rendition& r, bool reverse) {
+  Rendition twin = r;
+  twin.fg = r.bg - 10;  // a background code as the foreground code of the same colour
+  twin.bg = r.fg + 10;
+  twin.reverse = reverse;
+  return twin;
+}
+
+}  // namespace
+
+std::optional<Rendition> ReversedTwin(const Rendition& r) {
+  if (!HasOnlyColours(r) || r.reverse) return std::nullopt;
+  return Swapped(r, true);
+}
+
+Rendition Canonical(const Rendition& r) {
+  if (!r.reverse || !HasOnlyColours(r)) return r;
+  return Swapped(r, false);
+}
+
 Rendition BlankLook(const Rendition& r) {
   Rendition look;
   look.underline = r.underline;

@@ -27,6 +27,13 @@ struct Rendition {
 // meaning of attribute bit 7 (false: blink).
 Rendition RenditionFor(uint8_t attr, bool bright_backgrounds, int colours);
 
+// The same look written the other way round, when there is one: explicit colours swapped and
+// reverse video on. Text in light grey on black turns into black on light grey with SGR 7 alone.
+std::optional<Rendition> ReversedTwin(const Rendition& r);
+
+// The plain form of a look: a reversed twin as the rendition it stands for, anything else as it is.
+Rendition Canonical(const Rendition& r);
+
 // What a blank cell in `r` shows: its background (the foreground under reverse) and an
 // underline. Two renditions with the same blank look draw the same blank.
 Rendition BlankLook(const Rendition& r);

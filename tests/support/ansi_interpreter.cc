@@ -34,7 +34,19 @@ std::optional<uint8_t> MonoAttr(const Sgr& s, bool bright_backgrounds) {
   return static_cast<uint8_t>(attr);
 }
 
-std::optional<uint8_t> ColourAttr(const Sgr& s, ColourMode mode) {
+// Reverse video with explicit colours shows them swapped: as an attribute it is the plain form.
+Sgr WithoutReverse(Sgr s) {
+  if (!s.reverse || s.fg == -1 || s.bg == -1) return s;
+  const int fg = s.fg;
+  s.fg = s.bg - 10;
+  s.bg = fg + 10;
+  s.reverse = false;
+  return s;
+}
+
+std::optional<uint8_t> ColourAttr(const Sgr& sgr, ColourMode mode) {
+  if (sgr.reverse && (sgr.bold || sgr.blink)) return std::nullopt;  // which colour brightens varies
+  const Sgr s = WithoutReverse(sgr);
   if (s.underline || s.reverse || s.conceal) return std::nullopt;
   const int fg = AnsiIndex(s.fg, 30);
   const int bg = AnsiIndex(s.bg, 40);
@@ -95,7 +107,8 @@ namespace {
 // A blank shows only its background (and under reverse its foreground, and an underline): as a
 // PC cell it is a blank in light grey on that background, or on a monochrome display a normal,
 // reverse or underlined blank.
-std::optional<Cell> BlankCell(const Sgr& s, ColourMode mode) {
+std::optional<Cell> BlankCell(const Sgr& sgr, ColourMode mode) {
+  const Sgr s = mode.colours == 0 ? sgr : WithoutReverse(sgr);
   if (mode.colours == 0) {
     if (s.fg != -1 || s.bg != -1) return std::nullopt;
     if (s.reverse && s.underline) return std::nullopt;
@@ -280,7 +293,12 @@ void AnsiInterpreter::Escape(std::string_view seq) {
   } else if (seq == "\x1b=" || seq == "\x1b>") {
     // Application or numeric keypad: nothing on the screen changes.
   } else if (seq == "\x1b" "D") {
-    LineFeed();
+    // IND: a line feed without a return, and at the region's bottom a scroll asked for.
+    if (y_ == bottom_) {
+      ScrollUp(top_, bottom_, 1);
+    } else if (y_ < rows_) {
+      ++y_;
+    }
   } else if (seq == "\x1b" "M") {
     if (y_ == top_) {
       ScrollDown(top_, bottom_, 1);
