@@ -525,10 +525,12 @@ void FrameWriter::ShiftRow(int y) {
   const int n = std::abs(best_n);
   const size_t row = Index(1, y);
   if (best_n > 0) {
-    // On a terminal as wide as the frame what comes in at the edge is erased in the pen.
+    // What comes in at the terminal's right edge is erased in the pen: on a terminal as wide as
+    // the frame in the look the row ends in where that can be, on a wider one in the default
+    // colours, which it keeps beyond the frame.
     const Cell edge = next_.at(kScreenColumns, y);
     const std::optional<Rendition> pen = ErasePenFor(LookOf(edge), true, edge.attr);
-    if (pen) SetErasePen(*pen);
+    SetErasePen(pen && state_.columns == kScreenColumns ? *pen : Rendition{});
     MoveTo(at, y);
     out_ += Csi(n, 'P');
     std::copy(shown_.cells.begin() + static_cast<long>(row + at - 1 + n),

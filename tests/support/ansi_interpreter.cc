@@ -409,6 +409,8 @@ void AnsiInterpreter::Sgrs(const std::vector<int>& params) {
       sgr_.bg = code;
     } else if (code == 49) {
       sgr_.bg = -1;
+    } else if (code == 10) {
+      // The primary font, which ANSI.SYS-like terminals leave their graphics font by.
     } else {
       Unknown("SGR " + std::to_string(code));
     }

@@ -70,6 +70,8 @@ class AnsiInterpreter {
   bool autowrap() const { return autowrap_; }
   bool keypad_transmit() const { return keypad_; }
   bool meta_sends_escape() const { return meta_sends_escape_; }
+  int region_top() const { return top_; }
+  int region_bottom() const { return bottom_; }
   bool in_sync() const { return in_sync_; }
   int sync_frames() const { return sync_frames_; }  // ends of synchronized output seen
   bool in_acs() const;
