@@ -5,10 +5,12 @@
 #include <random>
 #include <string>
 
+#include "bench/fresh_state.h"
 #include "console/present.h"
 
 namespace quire {
 namespace {
+
 
 // A page as the viewer draws it: title bar, text rows of varied words, status bar.
 Frame Page(int first_line) {
@@ -40,10 +42,11 @@ void Report(benchmark::State& state, size_t bytes) {
 
 void BM_WholePage(benchmark::State& state) {
   const TerminalCaps caps = XtermCaps();
+  FreshState fresh(caps);
   const Frame page = Page(1);
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = RenderFrame(nullptr, page, {}, caps);
+    std::string out = RenderFrame(nullptr, page, {}, caps, fresh());
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
@@ -53,11 +56,12 @@ BENCHMARK(BM_WholePage);
 
 void BM_PageDown(benchmark::State& state) {
   const TerminalCaps caps = XtermCaps();
+  FreshState fresh(caps);
   const Frame last = Page(1);
   const Frame next = Page(24);
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = RenderFrame(&last, next, {}, caps);
+    std::string out = RenderFrame(&last, next, {}, caps, fresh());
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
@@ -68,6 +72,7 @@ BENCHMARK(BM_PageDown);
 // One line down: the text rows move up by a row and one new row comes in at the bottom.
 void BM_ScrollOneLine(benchmark::State& state) {
   const TerminalCaps caps = XtermCaps();
+  FreshState fresh(caps);
   const Frame last = Page(1);
   Frame next = last;
   const ScrollOp op{2, 24, 1};
@@ -80,7 +85,7 @@ void BM_ScrollOneLine(benchmark::State& state) {
   const ScrollOp ops[] = {op};
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = RenderFrame(&last, next, ops, caps);
+    std::string out = RenderFrame(&last, next, ops, caps, fresh());
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
@@ -90,9 +95,10 @@ BENCHMARK(BM_ScrollOneLine);
 
 void BM_NothingChanged(benchmark::State& state) {
   const TerminalCaps caps = XtermCaps();
+  FreshState fresh(caps);
   const Frame page = Page(1);
   for (auto _ : state) {
-    std::string out = RenderFrame(&page, page, {}, caps);
+    std::string out = RenderFrame(&page, page, {}, caps, fresh());
     benchmark::DoNotOptimize(out);
   }
 }

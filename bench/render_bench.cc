@@ -7,6 +7,7 @@
 #include "book/image_builder.h"
 #include "book/line_decoder.h"
 #include "console/memory_terminal.h"
+#include "bench/fresh_state.h"
 #include "console/present.h"
 #include "console/screen.h"
 #include "viewer/command_loop.h"
@@ -15,6 +16,7 @@
 
 namespace quire {
 namespace {
+
 
 // A book of ordinary prose with some emphasis and tabs, 2000 lines.
 BookImage ProseBook() {
@@ -44,6 +46,7 @@ struct Page {
   CommandHandlers handlers;
   CommandLoop loop{console, book, renderer, view, dialogue, menu, handlers};
   TerminalCaps caps = XtermCaps();
+  FreshState fresh{caps};
   Frame shown;
 
   Page() {
@@ -58,7 +61,7 @@ struct Page {
   // Presents what changed since the last time, as the terminal writer would; returns the bytes.
   size_t Present() {
     const std::vector<ScrollOp> scrolls = console.screen().TakeScrolls();
-    const std::string bytes = RenderFrame(&shown, console.screen().frame(), scrolls, caps);
+    const std::string bytes = RenderFrame(&shown, console.screen().frame(), scrolls, caps, fresh());
     shown = console.screen().frame();
     return bytes.size();
   }
@@ -81,7 +84,7 @@ void BM_FullFrameFromNothing(benchmark::State& state) {
   Page page;
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = RenderFrame(nullptr, page.console.screen().frame(), {}, page.caps).size();
+    bytes = RenderFrame(nullptr, page.console.screen().frame(), {}, page.caps, page.fresh()).size();
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes);

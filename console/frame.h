@@ -3,6 +3,7 @@
 // what to send, so a frame must be cheap to copy and compare.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

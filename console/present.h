@@ -3,6 +3,7 @@
 // only the functions TerminalCaps says the terminal has.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,8 @@
 #include "console/terminal_caps.h"
 
 namespace quire {
+
+class LookTables;
 
 // What the bytes sent so far leave the terminal in, beyond its picture: kept from one frame to
 // the next, so that a frame need not set up again what the last one left.
@@ -27,6 +30,8 @@ struct WriterState {
   // beyond the frame.
   int columns = 0;
   int rows = 0;
+  // How cells look on the terminal, worked out at the first frame; a state serves one terminal.
+  std::shared_ptr<const LookTables> tables;
 };
 
 // The bytes that turn a terminal showing `last` into one showing `next`. `last == nullptr` means

@@ -18,7 +18,8 @@ cleanup() {
 trap cleanup EXIT
 
 # start WIDTH HEIGHT COMMAND... — runs the command in a new session; its exit code and the
-# terminal settings before and after it go to files in E2E_DIR.
+# terminal settings before and after it go to files in E2E_DIR. The program's TERM is E2E_TERM
+# (tmux-256color unless set).
 start() {
   local width=$1 height=$2
   shift 2
@@ -30,8 +31,9 @@ start() {
   rm -f "$E2E_DIR"/rc "$E2E_DIR"/stty-*
   local cmd
   cmd=$(printf '%q ' "$@")
-  tm new-session -d -x "$width" -y "$height" -e TERM=tmux-256color \
-    "stty -g > $E2E_DIR/stty-before; $cmd; echo \$? > $E2E_DIR/rc; stty -g > $E2E_DIR/stty-after; sleep 30"
+  # tmux gives a new pane its own TERM, so the program's is set in the command itself.
+  tm new-session -d -x "$width" -y "$height" \
+    "stty -g > $E2E_DIR/stty-before; TERM=${E2E_TERM:-tmux-256color} $cmd; echo \$? > $E2E_DIR/rc; stty -g > $E2E_DIR/stty-after; sleep 30"
 }
 
 keys() { tm send-keys -t 0 "$@"; }
