@@ -48,6 +48,8 @@ class ScriptTerminal : public Terminal {
     return n;
   }
   void Sleep(int) override {}
+  void Suspend() override {}
+  void Resume() override {}
 
  private:
   std::string input_;

@@ -43,6 +43,7 @@ void MemoryTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrol
     frame_bytes_.push_back(bytes.size());
     rendered_ = frame;
   }
+  events_.emplace_back("present");
   presented_ = frame;
   history_.push_back(frame);
   scrolls_.insert(scrolls_.end(), scrolls.begin(), scrolls.end());
@@ -72,6 +73,21 @@ size_t MemoryTerminal::ReadInput(uint8_t* buffer, size_t size) {
   const std::string& burst = bursts_.front().bytes;
   while (n < size && read_in_front_ < burst.size()) buffer[n++] = static_cast<uint8_t>(burst[read_in_front_++]);
   return n;
+}
+
+}  // namespace quire
+
+namespace quire {
+
+void MemoryTerminal::Suspend() {
+  events_.emplace_back("suspend");
+  suspended_ = true;
+}
+
+void MemoryTerminal::Resume() {
+  events_.emplace_back("resume");
+  suspended_ = false;
+  Invalidate();
 }
 
 }  // namespace quire

@@ -51,6 +51,12 @@ class MemoryTerminal : public Terminal {
 
   int invalidations() const { return invalidations_; }
 
+  // Suspend and Resume, and each frame presented, in order: "suspend", "resume", "present".
+  void Suspend() override;
+  void Resume() override;
+  const std::vector<std::string>& events() const { return events_; }
+  bool suspended() const { return suspended_; }
+
   // From now on every frame presented is also turned into the bytes a terminal of `caps`, 80
   // columns wide, would be sent for it, with the writer's state carried from frame to frame.
   void RenderWith(const TerminalCaps& caps);
@@ -82,6 +88,8 @@ class MemoryTerminal : public Terminal {
   std::vector<size_t> frame_bytes_;
   mutable std::chrono::steady_clock::time_point now_{};
   std::chrono::milliseconds clock_step_{0};
+  std::vector<std::string> events_;
+  bool suspended_ = false;
   struct Burst {
     std::string bytes;
     std::optional<TerminalSize> resize;  // a change of size instead of bytes

@@ -46,6 +46,12 @@ class Terminal {
   virtual size_t ReadInput(uint8_t* buffer, size_t size) = 0;
 
   virtual void Sleep(int milliseconds) = 0;
+
+  // Hands the terminal to someone else exactly as the end of the program gives it back (the main
+  // screen, the modes found at start, the cursor shown, attributes reset), and takes it again in
+  // the reader's modes; the next Present sends the whole frame.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
   // The time, for spacing frames out; only differences between two readings mean anything.
   virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
 };

@@ -17,109 +17,14 @@
 #include <ctime>
 #include <utility>
 
-#include "console/exit_routines.h"
 #include "console/present.h"
+#include "console/tty_modes.h"
 
 namespace quire {
 namespace {
 
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
-
-constexpr std::array<int, 3> kBreakSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr size_t kHandledSignals = kBreakSignals.size() + kCrashSignals.size() + 1;  // and SIGWINCH
-
-// What the signal handlers need to give the terminal back: the only process-wide state of the
-// console. It is filled in before the handlers are installed and `armed` is set last.
-struct RestoreState {
-  std::atomic<bool> armed{false};
-  termios saved{};
-  std::array<char, 1024> bytes{};  // leaves the alternate screen, shows the cursor, resets...
-  size_t size = 0;
-  int wake_write = -1;  // the pipe WaitForInput watches for a change of size
-  std::array<int, kHandledSignals> signals{};
-  std::array<struct sigaction, kHandledSignals> previous{};
-  size_t installed = 0;
-  bool restores_at_exit = false;
-};
-RestoreState g_restore;
-
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void WriteRaw(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      return;
-    }
-  }
-}
-
-// Async-signal-safe, and does its work once however many ends pass through it.
-void RestoreTerminal() {
-  if (!g_restore.armed.exchange(false)) return;
-  WriteRaw(kOut, g_restore.bytes.data(), g_restore.size);
-  tcsetattr(kIn, TCSADRAIN, &g_restore.saved);
-}
-
-// The break end, the counterpart of Ctrl-Break on the PC.
-[[noreturn]] void BreakEnd() {
-  RunExitRoutines();
-  RestoreTerminal();
-  WriteRaw(kOut, "^C\r\n", 4);
-  _exit(255);
-}
-
-void OnBreak(int) { BreakEnd(); }
-
-// The handler is installed once only (SA_RESETHAND) and the signal not held back while it runs
-// (SA_NODEFER), so raising it again takes the default action at once: the core dump stays.
-void OnCrash(int signal_number) {
-  RestoreTerminal();
-  raise(signal_number);
-}
-
-void OnResize(int) {
-  const int saved_errno = errno;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = write(g_restore.wake_write, &byte, 1);
-  errno = saved_errno;
-}
-
-void Install(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  // A second interrupt while the first is handled waits; the end runs once either way.
-  for (const int s : kBreakSignals) sigaddset(&action.sa_mask, s);
-  const size_t i = g_restore.installed++;
-  g_restore.signals[i] = signal_number;
-  sigaction(signal_number, &action, &g_restore.previous[i]);
-}
-
-void InstallHandlers() {
-  g_restore.installed = 0;
-  for (const int s : kBreakSignals) Install(s, OnBreak, 0);
-  for (const int s : kCrashSignals) Install(s, OnCrash, SA_RESETHAND | SA_NODEFER);
-  Install(SIGWINCH, OnResize, SA_RESTART);
-}
-
-void UninstallHandlers() {
-  for (size_t i = 0; i < g_restore.installed; ++i) sigaction(g_restore.signals[i], &g_restore.previous[i], nullptr);
-  g_restore.installed = 0;
-}
-
-// std::exit skips the destructors of the objects on the stack; this gives the terminal back then.
-void RestoreAtExit() {
-  if (g_restore.restores_at_exit) return;
-  g_restore.restores_at_exit = true;
-  std::atexit(RestoreTerminal);
-}
 
 // The bytes that undo what Open and any frame may have left switched on.
 std::string RestoreBytes(const TerminalCaps& caps) {
@@ -194,10 +99,6 @@ void WriteAll(std::string_view bytes) {
 }  // namespace
 
 std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
-  if (g_restore.armed.load()) {
-    error = "the terminal is in use already";
-    return nullptr;
-  }
   if (!isatty(kOut)) {
     error = "standard output is not a terminal";
     return nullptr;
@@ -206,8 +107,8 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
     error = "standard input is not a terminal";
     return nullptr;
   }
-  termios saved{};
-  if (tcgetattr(kIn, &saved) != 0) {
+  termios found{};
+  if (tcgetattr(kIn, &found) != 0) {
     error = SystemError("cannot read the terminal's settings");
     return nullptr;
   }
@@ -216,33 +117,39 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
     error = SystemError("cannot make a pipe");
     return nullptr;
   }
-  TerminalCaps caps = CapsOfThisTerminal();
-  const std::string restore = RestoreBytes(caps);
-  g_restore.saved = saved;
-  g_restore.size = std::min(restore.size(), g_restore.bytes.size());
-  std::memcpy(g_restore.bytes.data(), restore.data(), g_restore.size);
-  g_restore.wake_write = wake[1];
-
-  const termios raw = RawMode(saved);
-  if (tcsetattr(kIn, TCSAFLUSH, &raw) != 0) {
-    error = SystemError("cannot switch the terminal to raw mode");
-    close(wake[0]);
-    close(wake[1]);
+  std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(CapsOfThisTerminal(), wake[0], wake[1]));
+  TtyModes modes;
+  modes.found = found;
+  modes.raw = RawMode(found);
+  modes.start = terminal->start_bytes_;
+  modes.restore = terminal->restore_bytes_;
+  modes.wake_write = wake[1];
+  if (!TakeTerminal(modes)) {
+    error = errno == EBUSY ? "the terminal is in use already" : SystemError("cannot switch the terminal to raw mode");
+    terminal->open_ = false;
     return nullptr;
   }
-  g_restore.armed.store(true);
-  InstallHandlers();
-  RestoreAtExit();
-  WriteAll(StartBytes(caps));
-  return std::unique_ptr<TtyTerminal>(new TtyTerminal(std::move(caps), wake[0]));
+  return terminal;
 }
 
+TtyTerminal::TtyTerminal(TerminalCaps caps, int wake_read, int wake_write)
+    : caps_(std::move(caps)),
+      wake_fd_(wake_read),
+      wake_write_(wake_write),
+      start_bytes_(StartBytes(caps_)),
+      restore_bytes_(RestoreBytes(caps_)) {}
+
 TtyTerminal::~TtyTerminal() {
-  RestoreTerminal();
-  UninstallHandlers();
+  if (open_) ReleaseTerminal();
   close(wake_fd_);
-  close(g_restore.wake_write);
-  g_restore.wake_write = -1;
+  close(wake_write_);
+}
+
+void TtyTerminal::Suspend() { SuspendTerminal(); }
+
+void TtyTerminal::Resume() {
+  ResumeTerminal(false);
+  Invalidate();
 }
 
 TerminalSize TtyTerminal::Size() const {

@@ -38,14 +38,20 @@ class TtyTerminal : public Terminal {
   InputWait WaitForInput(int timeout_ms) override;
   size_t ReadInput(uint8_t* buffer, size_t size) override;
   void Sleep(int milliseconds) override;
+  void Suspend() override;
+  void Resume() override;
 
  private:
-  TtyTerminal(TerminalCaps caps, int wake_fd) : caps_(std::move(caps)), wake_fd_(wake_fd) {}
+  TtyTerminal(TerminalCaps caps, int wake_read, int wake_write);
   bool TakeResize();
   void ShowTooSmall(TerminalSize size);
 
   TerminalCaps caps_;
-  int wake_fd_;                 // read end of the pipe a change of size writes to
+  int wake_fd_;     // read end of the pipe a change of size or a continue after a stop writes to
+  int wake_write_;
+  std::string start_bytes_;    // what Open switches on
+  std::string restore_bytes_;  // what every end switches off
+  bool open_ = true;
   std::optional<Frame> shown_;  // what the terminal shows; nothing when it is not known
   WriterState writer_;          // what the bytes sent leave it in, beyond the picture
   bool too_small_shown_ = false;  // the note for a too small terminal is on it

@@ -1,0 +1,37 @@
+// The real terminal's modes as the reader sets them and as it found them, and the signal handlers
+// that give them back at every end of the program and around a stop from outside. Internal to
+// the console layer (tty_terminal.cc); the only process-wide state of the console lives here,
+// because signal handlers need it.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace quire {
+
+struct TtyModes {
+  termios found{};              // as the terminal was at start, put back at every end
+  termios raw{};                // the reader's
+  std::string_view start;       // bytes that switch the reader's modes on (alternate screen...)
+  std::string_view restore;     // bytes that switch everything off again
+  int wake_write = -1;          // written to when the terminal wants the whole frame again
+};
+
+// Takes the modes in, switches the terminal to `raw`, writes the start bytes and installs the
+// handlers. False when a terminal is in use already or raw mode cannot be set (errno says why).
+bool TakeTerminal(const TtyModes& modes);
+// The end: gives the terminal back (once, however many ends pass through) and uninstalls the
+// handlers.
+void ReleaseTerminal();
+
+// Hands the terminal over as the end does, and takes it again: for a launched program, and for a
+// stop from outside. Resume writes to the wake pipe only when `wake` is set.
+void SuspendTerminal();
+void ResumeTerminal(bool wake);
+
+// The break end, the counterpart of Ctrl-Break on the PC: the exit routines, the terminal given
+// back, "^C" and a line end, exit code 255.
+[[noreturn]] void BreakEnd();
+
+}  // namespace quire

@@ -1,0 +1,174 @@
+// The real terminal given back at every signal's end, around a stop from outside, and around a
+// program the reader hands it to.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/exit_routines.h"
+#include "tests/console/pty_child.h"
+#include "tests/support/ansi_interpreter.h"
+
+namespace quire {
+namespace {
+
+using namespace pty;
+using testing::AnsiInterpreter;
+
+int g_report = -1;
+void SayExitRoutineRan() { Report(g_report, "R"); }
+
+// Opens, shows a frame, reports "+" and waits for keys without end; reports "W" each time the
+// terminal asks for the whole frame again, and shows it.
+int ShowAndWait(int report) {
+  g_report = report;
+  RegisterExitRoutine(SayExitRoutineRan);
+  std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+  if (!terminal) return 1;
+  terminal->Present(Window(), {});
+  Report(report, "+");
+  for (;;) {
+    const InputWait wait = terminal->WaitForInput(-1);
+    if (wait == InputWait::kResized) {
+      terminal->Present(Window(), {});
+      Report(report, "W");
+    } else if (wait == InputWait::kReady) {
+      uint8_t buffer[16];
+      terminal->ReadInput(buffer, sizeof buffer);
+    }
+  }
+}
+
+// What the terminal shows after all the child wrote.
+AnsiInterpreter Shown(const PtyChild& child) {
+  AnsiInterpreter term(80, 25);
+  term.Feed(child.output());
+  return term;
+}
+
+TEST(TtySignalsTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
+  for (const int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN, SIGXCPU,
+                                  SIGXFSZ, SIGTRAP, SIGSYS, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    PtyChild child(ShowAndWait);
+    ASSERT_TRUE(child.WaitForReports(1)) << child.reports();
+    kill(child.pid(), signal_number);
+    const int status = child.Finish();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);  // the end is the signal's own
+    EXPECT_EQ(child.reports(), "+R");            // after the exit routines, once
+    const AnsiInterpreter term = Shown(child);
+    EXPECT_FALSE(term.alt_screen());
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_FALSE(term.keypad_transmit());
+    EXPECT_FALSE(term.meta_sends_escape());
+    EXPECT_TRUE(child.SettingsRestored());
+  }
+}
+
+TEST(TtySignalsTest, AClosedPipeIsAnErrorOfTheWriteNotAnEnd) {
+  PtyChild child([](int report) {
+    std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+    if (!terminal) return 1;
+    int ends[2];
+    if (pipe(ends) != 0) return 2;
+    close(ends[0]);
+    const ssize_t n = write(ends[1], "x", 1);
+    Report(report, n < 0 && errno == EPIPE ? "EPIPE" : "?");
+    return 0;
+  });
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(child.reports(), "EPIPE");
+}
+
+// The reader as a shell runs a job: in a process group of its own, in the terminal's foreground,
+// under a parent in the same session, so that a stop signal really stops it. The parent reports
+// the job's pid first, then "S" at each stop.
+int AsAJob(int report) {
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    while (tcgetpgrp(STDIN_FILENO) != getpgrp()) usleep(1000);
+    _exit(ShowAndWait(report));
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  Report(report, std::to_string(job) + ";");
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) != job) return 1;
+    if (WIFSTOPPED(status)) {
+      Report(report, "S");
+      continue;
+    }
+    return 0;
+  }
+}
+
+pid_t JobOf(const PtyChild& child) { return static_cast<pid_t>(std::stoi(child.reports())); }
+
+TEST(TtySignalsTest, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgain) {
+  for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    PtyChild child(AsAJob);
+    ASSERT_TRUE(child.WaitForReports(1));
+    ASSERT_TRUE(child.WaitForReports(child.reports().find(';') + 2)) << child.reports();  // "pid;+"
+    const pid_t job = JobOf(child);
+    const std::string before_stop = child.reports();
+
+    kill(job, signal_number);
+    ASSERT_TRUE(child.WaitForReports(before_stop.size() + 1)) << child.reports();
+    EXPECT_EQ(child.reports().back(), 'S');
+    child.Drain();
+    EXPECT_FALSE(Shown(child).alt_screen());
+    EXPECT_TRUE(Shown(child).cursor_visible());
+    EXPECT_TRUE(child.SettingsRestored());
+
+    kill(job, SIGCONT);
+    ASSERT_TRUE(child.WaitForReports(before_stop.size() + 2)) << child.reports();
+    EXPECT_EQ(child.reports().back(), 'W');  // the whole frame again
+    child.Drain();
+    const AnsiInterpreter term = Shown(child);
+    EXPECT_TRUE(term.alt_screen());
+    EXPECT_EQ(term.cursor_x(), 14);
+    EXPECT_EQ(term.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
+    EXPECT_TRUE(child.Raw());
+    kill(job, SIGKILL);
+    child.Finish();
+  }
+}
+
+TEST(TtySignalsTest, SuspendGivesTheTerminalBackAndResumeTakesItAgainWithTheWholeFrame) {
+  PtyChild child([](int report) {
+    std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+    if (!terminal) return 1;
+    terminal->Present(Window(), {});
+    terminal->Suspend();
+    Report(report, "s");
+    if (terminal->WaitForInput(-1) != InputWait::kReady) return 2;  // the test has looked
+    uint8_t byte;
+    terminal->ReadInput(&byte, 1);
+    terminal->Resume();
+    terminal->Present(Window(), {});
+    Report(report, "r");
+    terminal->WaitForInput(-1);
+    return 0;
+  });
+  ASSERT_TRUE(child.WaitForReports(1));
+  child.Drain();
+  EXPECT_FALSE(Shown(child).alt_screen());
+  EXPECT_TRUE(child.SettingsRestored());
+  child.Type("\r");  // a whole line: the terminal is in its cooked mode now
+  ASSERT_TRUE(child.WaitForReports(2)) << child.reports();
+  child.Drain();
+  const AnsiInterpreter term = Shown(child);
+  EXPECT_TRUE(term.alt_screen());
+  EXPECT_EQ(term.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
+  EXPECT_TRUE(child.Raw());
+  child.Type("x");
+  EXPECT_TRUE(WIFEXITED(child.Finish()));
+}
+
+}  // namespace
+}  // namespace quire
