@@ -452,6 +452,39 @@ size_t KeyDecoder::SkipOverlong(size_t pos) {
   return pos;
 }
 
+void KeyDecoder::UseTerminalKeys(const TerminalKeys& keys) {
+  terminal_keys_.clear();
+  const auto add = [this](const std::string& bytes, KeyEvent event) {
+    if (!bytes.empty()) terminal_keys_.push_back({bytes, event});
+  };
+  add(keys.up, Plain(Key::kUp));
+  add(keys.down, Plain(Key::kDown));
+  add(keys.left, Plain(Key::kLeft));
+  add(keys.right, Plain(Key::kRight));
+  add(keys.home, Plain(Key::kHome));
+  add(keys.end, Plain(Key::kEnd));
+  add(keys.page_up, Plain(Key::kPgUp));
+  add(keys.page_down, Plain(Key::kPgDn));
+  add(keys.insert, Plain(Key::kIns));
+  add(keys.del, Plain(Key::kDel));
+  for (size_t i = 0; i < keys.function.size(); ++i) add(keys.function[i], Plain(FunctionKeyNumber(static_cast<int>(i))));
+  add(keys.shift_tab, KeyEvent{Key::kTab, 0, true, false, false});
+}
+
+// The longest of the terminal's own strings that `bytes` begin with; incomplete while `bytes`
+// are the start of one; kDropped (length 0) when none applies.
+KeyParse KeyDecoder::MatchTerminalKey(std::string_view bytes) const {
+  KeyParse best{KeyParse::kDropped, 0, {}};
+  for (const KeyString& k : terminal_keys_) {
+    if (bytes.size() < k.bytes.size()) {
+      if (std::string_view(k.bytes).substr(0, bytes.size()) == bytes) return Incomplete();
+    } else if (bytes.substr(0, k.bytes.size()) == k.bytes && k.bytes.size() > best.length) {
+      best = Found(k.bytes.size(), k.event);
+    }
+  }
+  return best;
+}
+
 std::vector<BiosKey> KeyDecoder::Feed(const uint8_t* bytes, size_t size) {
   held_.append(reinterpret_cast<const char*>(bytes), size);
   std::vector<BiosKey> keys;
@@ -461,7 +494,9 @@ std::vector<BiosKey> KeyDecoder::Feed(const uint8_t* bytes, size_t size) {
       pos = SkipOverlong(pos);
       continue;
     }
-    const KeyParse parse = ParseKey(std::string_view(held_).substr(pos));
+    const std::string_view rest = std::string_view(held_).substr(pos);
+    KeyParse parse = MatchTerminalKey(rest);
+    if (parse.status == KeyParse::kDropped) parse = ParseKey(rest);
     if (parse.status == KeyParse::kIncomplete) break;
     if (parse.status == KeyParse::kKey) Emit(parse.event, keys);
     if (parse.status == KeyParse::kOverlong) skipping_ = true;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/terminal_caps.h"
+
 namespace quire {
 
 // A key as the PC keyboard reports it: an ordinary character (code page 437) or the scan code of
@@ -81,6 +83,10 @@ KeyParse ParseKey(std::string_view bytes);
 
 class KeyDecoder {
  public:
+  // The terminal's own key strings (from terminfo), recognised ahead of the built-in sequences:
+  // the Linux console's Shift-Tab is ESC TAB, which would otherwise read as Alt-Tab.
+  void UseTerminalKeys(const TerminalKeys& keys);
+
   // Adds bytes read from the terminal and returns the keys they complete, in order. Bytes that may
   // still begin a longer sequence (a lone Esc, a partial CSI or UTF-8 sequence) are held back.
   std::vector<BiosKey> Feed(const uint8_t* bytes, size_t size);
@@ -92,7 +98,13 @@ class KeyDecoder {
  private:
   size_t SkipOverlong(size_t pos);
   void Emit(const KeyEvent& event, std::vector<BiosKey>& keys) const;
+  KeyParse MatchTerminalKey(std::string_view bytes) const;
 
+  struct KeyString {
+    std::string bytes;
+    KeyEvent event;
+  };
+  std::vector<KeyString> terminal_keys_;
   std::string held_;
   // Inside a control sequence too long to be a key: its bytes are skipped up to its final byte.
   bool skipping_ = false;

@@ -31,7 +31,9 @@ std::string UpperText(std::string_view text) {
 }
 
 Keyboard::Keyboard(Terminal& terminal, Screen& screen)
-    : terminal_(terminal), screen_(screen), throttle_([&terminal] { return terminal.Now(); }) {}
+    : terminal_(terminal), screen_(screen), throttle_([&terminal] { return terminal.Now(); }) {
+  if (const TerminalKeys* keys = terminal.KeyStrings()) decoder_.UseTerminalKeys(*keys);
+}
 
 void Keyboard::StartUp() { mono_display_ = screen_.GetVideoMode() == 7; }
 

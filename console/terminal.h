@@ -9,6 +9,7 @@
 #include <span>
 
 #include "console/frame.h"
+#include "console/terminal_caps.h"
 
 namespace quire {
 
@@ -52,6 +53,10 @@ class Terminal {
   // the reader's modes; the next Present sends the whole frame.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // The terminal's own key strings, where the keyboard must read them ahead of the sequences it
+  // knows (terminals outside the xterm family); nullptr otherwise.
+  virtual const TerminalKeys* KeyStrings() const { return nullptr; }
+
   // The time, for spacing frames out; only differences between two readings mean anything.
   virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
 };

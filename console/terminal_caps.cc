@@ -192,6 +192,7 @@ void ApplyFamily(TerminalCaps& caps, std::string_view term) {
   const std::string_view family = TerminalFamily(term);
   if (caps.colours == 8 && IsAny(family, kBrightColourFamilies)) caps.colours = 16;
   caps.meta_sends_escape = family == "xterm";
+  caps.own_key_strings = family != "xterm";
   caps.sgr_off_codes = !IsAny(family, kResetOnlyFamilies);
 }
 

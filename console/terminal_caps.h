@@ -42,6 +42,8 @@ struct TerminalCaps {
   // The xterm family: "meta sends escape" (DECSET 1036) is asked for while the reader runs, so
   // that Alt keys arrive as Esc prefixes rather than as characters with the eighth bit set.
   bool meta_sends_escape = false;
+  // Outside the xterm family the keys are read by the terminal's own strings first (`keys`).
+  bool own_key_strings = false;
 
   std::string enter_alt_screen, exit_alt_screen;  // smcup rmcup
   std::string enable_acs;                         // enacs, sent once before the set is used

@@ -21,9 +21,12 @@ void Append(std::vector<BiosKey>& keys, const std::vector<BiosKey>& more) {
   keys.insert(keys.end(), more.begin(), more.end());
 }
 
-// The bytes in pieces cut at `cuts`, then the end of input (Flush).
-std::vector<BiosKey> DecodeInPieces(std::string_view bytes, const std::vector<size_t>& cuts) {
+// The bytes in pieces cut at `cuts`, then the end of input (Flush); with `terminal_keys`, a
+// decoder that knows a terminal's own key strings.
+std::vector<BiosKey> DecodeInPieces(std::string_view bytes, const std::vector<size_t>& cuts,
+                                    const TerminalKeys* terminal_keys = nullptr) {
   KeyDecoder decoder;
+  if (terminal_keys != nullptr) decoder.UseTerminalKeys(*terminal_keys);
   std::vector<BiosKey> keys;
   size_t from = 0;
   for (const size_t cut : cuts) {
@@ -181,6 +184,32 @@ TEST(KeyDecoderTest, InputSplitAtAnyByteDecodesTheSame) {
     for (size_t cut = 1; cut < c.bytes.size(); ++cut) every_byte.push_back(cut);
     EXPECT_EQ(DecodeInPieces(c.bytes, every_byte), c.keys) << Printable(c.bytes) << " byte by byte";
   }
+}
+
+// Terminals outside the xterm family are read by their own strings first: the Linux console's
+// Shift-Tab (ESC TAB) pans left instead of reading as Alt-Tab; the rest reads as before.
+TEST(KeyDecoderTest, ATerminalsOwnKeyStringsComeFirst) {
+  const TerminalCaps linux_console = CapsFromTerminfo("linux", false, false);
+  ASSERT_TRUE(linux_console.own_key_strings);
+  ASSERT_EQ(linux_console.keys.shift_tab, "\x1b\t");
+  EXPECT_FALSE(CapsFromTerminfo("xterm-256color", true, false).own_key_strings);
+  const struct {
+    std::string bytes;
+    std::vector<BiosKey> keys;
+  } cases[] = {
+      {"\x1b\t", {Ext(0x0F)}},
+      {"\x1b\tx\x1b\t", {Ext(0x0F), Ord('x'), Ext(0x0F)}},
+      {"\x1b[[A\x1b[1~\x1b[4~\x1b[A", {Ext(0x3B), Ext(0x47), Ext(0x4F), Ext(0x48)}},
+      {"\x1bx", {Ext(0x2D)}},  // Alt-X as before
+      {"\x1b", {Ord(0x1B)}},
+  };
+  for (const auto& c : cases) {
+    std::vector<size_t> every_byte;
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut) every_byte.push_back(cut);
+    EXPECT_EQ(DecodeInPieces(c.bytes, {}, &linux_console.keys), c.keys) << Printable(c.bytes);
+    EXPECT_EQ(DecodeInPieces(c.bytes, every_byte, &linux_console.keys), c.keys) << Printable(c.bytes);
+  }
+  EXPECT_EQ(DecodeInPieces("\x1b\t", {}), std::vector<BiosKey>{Ext(0xA5)});  // Alt-Tab elsewhere
 }
 
 TEST(KeyDecoderTest, HoldsBackWhatMayBeginASequenceUntilFlush) {

@@ -62,4 +62,17 @@ for term in xterm screen linux rxvt vt100 ansi xterm-256color; do
   terminal_restored
 done
 
+# The Linux console sends Shift-Tab as ESC TAB: read by its own key string, it pans back.
+E2E_TERM=linux start 80 25 "$QUIRE"
+wait_for "Select with arrow keys"
+keys Escape
+wait_for " L:   23"
+unpanned=$(row 3)
+keys Tab
+eventually "«" "panned by Tab" cols 3 1 1
+tm send-keys -t 0 -l $'\e\t'
+eventually "$unpanned" "row 3 panned back by ESC TAB" row 3
+keys q
+expect_eq "$(wait_exit)" 0 "linux: exit code"
+
 finish
