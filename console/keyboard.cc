@@ -114,15 +114,27 @@ void Keyboard::Queue(const std::vector<BiosKey>& keys) {
 // --- The line editor ---------------------------------------------------------------------------
 
 std::string Keyboard::LineInput(int x, int y, int width, std::string_view prompt, std::string_view text,
-                                uint8_t& key) {
-  screen_.MoveCursor(x, y);
+                                uint8_t& key, const AfterResize& after_resize) {
   const uint8_t caller_attr = screen_.TextAttr();
-  screen_.SetTextAttr(static_cast<uint8_t>((caller_attr & 0x70) | 0x0F));
-  screen_.WriteText(prompt);
-  screen_.SetTextAttr(mono_display_ ? 0x70 : 0x1F);
-  screen_.WriteText(RepeatChar(' ', width));
+  // The prompt in bright white on the caller's background, then the empty field.
+  const auto draw_prompt_and_field = [&](int row) {
+    screen_.MoveCursor(x, row);
+    screen_.SetTextAttr(static_cast<uint8_t>((caller_attr & 0x70) | 0x0F));
+    screen_.WriteText(prompt);
+    screen_.SetTextAttr(mono_display_ ? 0x70 : 0x1F);
+    screen_.WriteText(RepeatChar(' ', width));
+  };
+  draw_prompt_and_field(y);
   const int field_x = x + static_cast<int>(prompt.size());
-  const std::string result = EditLine(field_x, y, width, text, key);
+  AfterResize redraw;
+  if (after_resize) {
+    redraw = [&] {
+      y = after_resize();
+      draw_prompt_and_field(y);
+      return y;
+    };
+  }
+  const std::string result = EditLine(field_x, y, width, text, key, redraw);
   screen_.SetTextAttr(caller_attr);
   screen_.MoveCursor(x, y);
   screen_.WriteText(prompt);
@@ -141,12 +153,18 @@ struct Keyboard::Field {
   int Length() const { return static_cast<int>(text.size()); }
 };
 
-std::string Keyboard::EditLine(int column, int row, int width, std::string_view initial, uint8_t& key) {
+std::string Keyboard::EditLine(int column, int row, int width, std::string_view initial, uint8_t& key,
+                               const AfterResize& after_resize) {
   Field field = OpenField(column, row, width, initial);
   bool first = true;
   for (;;) {
     key = KeyRead();
     const bool extended = extended_key_;
+    // A change of size is no key: the field follows it and the editing goes on as it was.
+    if (extended && key == kResizeKey) {
+      FollowResize(field, after_resize);
+      continue;
+    }
     if (first && !extended && Allowed(key)) StartOver(field);
     first = false;
     if (extended) {
@@ -270,6 +288,18 @@ void Keyboard::WriteField(std::string_view text, int width) {
   const std::string shown = FieldText(text, width);
   screen_.WriteText(shown);
   screen_.WriteText(RepeatChar(' ', width - static_cast<int>(shown.size())));
+}
+
+// The owner draws what lies behind the field at the new size; the field's text and cursor come
+// back where they were.
+void Keyboard::FollowResize(Field& field, const AfterResize& after_resize) {
+  if (!after_resize || !TakeResize()) return;
+  const uint8_t field_attr = screen_.TextAttr();
+  field.row = after_resize();
+  screen_.SetTextAttr(field_attr);
+  screen_.MoveCursor(field.start_x, field.row);
+  screen_.WriteText(field.text);
+  PlaceCursor(field);
 }
 
 void Keyboard::PlaceCursor(const Field& field) {

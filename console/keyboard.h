@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,12 +63,20 @@ class Keyboard {
   // True once after the terminal changed size; the caller redraws at the new size.
   bool TakeResize();
 
+  // What a field does when the terminal changes size while it is edited: draw what lies behind
+  // it at the new size and say the row the field is on now. Empty: the field stays as it is.
+  using AfterResize = std::function<int()>;
+
   // The prompt and its input field at (x, y). Returns the edited text (the starting text again
-  // after Esc); `key` is the key that ended the input: Enter or Esc, or extended Up or Down.
+  // after Esc); `key` is the key that ended the input: Enter or Esc, or extended Up or Down. After
+  // a change of size the prompt and the field are drawn again on the row `after_resize` gives,
+  // with the text typed so far.
   std::string LineInput(int x, int y, int width, std::string_view prompt, std::string_view text,
-                        uint8_t& key);
-  // The editing loop of an input field that starts at (column, row).
-  std::string EditLine(int column, int row, int width, std::string_view initial, uint8_t& key);
+                        uint8_t& key, const AfterResize& after_resize = {});
+  // The editing loop of an input field that starts at (column, row). `after_resize` draws
+  // everything but the field's text again and returns the field's new row.
+  std::string EditLine(int column, int row, int width, std::string_view initial, uint8_t& key,
+                       const AfterResize& after_resize = {});
 
   bool InsertMode() const { return insert_mode_; }
   bool MonoDisplay() const { return mono_display_; }
@@ -92,6 +101,7 @@ class Keyboard {
   void WriteFieldAt(const Field& field);
   void WriteField(std::string_view text, int width);
   void PlaceCursor(const Field& field);
+  void FollowResize(Field& field, const AfterResize& after_resize);
 
   Terminal& terminal_;
   Screen& screen_;

@@ -51,15 +51,19 @@ void MemoryTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrol
 }
 
 InputWait MemoryTerminal::WaitForInput(int timeout_ms) {
-  if (!bursts_.empty() && read_in_front_ < bursts_.front().bytes.size()) return InputWait::kReady;
+  if (!after_resize_ && !bursts_.empty() && read_in_front_ < bursts_.front().bytes.size()) return InputWait::kReady;
   if (timeout_ms >= 0) return InputWait::kTimeout;
-  if (!bursts_.empty() && !bursts_.front().resize) {
+  // A wait without limit goes on to what comes next; the burst after a change of size arrives
+  // only then, as a wait would see it.
+  if (!after_resize_ && !bursts_.empty() && !bursts_.front().resize) {
     bursts_.pop_front();
     read_in_front_ = 0;
   }
+  after_resize_ = false;
   if (!bursts_.empty() && bursts_.front().resize) {
     size_ = *bursts_.front().resize;
     bursts_.pop_front();
+    after_resize_ = true;
     return InputWait::kResized;
   }
   if (!bursts_.empty()) return InputWait::kReady;

@@ -96,6 +96,7 @@ class MemoryTerminal : public Terminal {
   };
   std::deque<Burst> bursts_;  // the front one is being read
   size_t read_in_front_ = 0;
+  bool after_resize_ = false;  // the front burst, if any, has not arrived yet
 };
 
 }  // namespace quire

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "console/strings.h"
-#include "search/prompt_line.h"
+#include "viewer/bottom_row.h"
 #include "search/row_columns.h"
 
 namespace quire {
@@ -38,8 +38,9 @@ void Finder::FindText() {
 }
 
 void Finder::PromptedFind() {
-  dialogue_.ExitKey = 0;
-  search_text_ = PromptLine(console_, renderer_, view_, dialogue_, kFindPrompt, search_text_);
+  const PromptAnswer answer = BottomRow(console_, renderer_, view_).PromptLine(kFindPrompt, search_text_);
+  search_text_ = answer.text;
+  dialogue_.ExitKey = answer.exit_key;
   dialogue_.EnterRepeats = dialogue_.ExitKey != key::kEsc;
   if (!dialogue_.EnterRepeats) {
     renderer_.DrawStatusBars();
@@ -64,29 +65,16 @@ void Finder::Repeat() {
 }
 
 void Finder::AskRange() {
-  Screen& screen = console_.screen();
-  Keyboard& keyboard = console_.keyboard();
-  const int row = view_.ScreenRows;
-  screen.SetTextAttr(view_.PromptAttr);
-  screen.MoveCursor(1, row);
-  renderer_.WriteAtCursor(kRangeQuestion);
-  renderer_.WriteAtCursor(global_search_ ? "G " : "L ");
-  screen.MoveCursor(screen.CursorColumn() - 2, row);  // on the default letter
-  screen.CursorNormal();
-  while (true) {
-    const uint8_t answer = UpperKey(keyboard.KeyRead());
-    if (keyboard.ExtendedKey()) continue;
-    if (answer == key::kEnter) break;
-    if (answer == key::kEsc) {
-      dialogue_.ExitKey = key::kEsc;
-      break;
-    }
-    if (answer == 'G' || answer == 'L') {
-      global_search_ = answer == 'G';
-      break;
-    }
-  }
-  screen.CursorHidden();
+  std::string question(kRangeQuestion);
+  question += global_search_ ? "G " : "L ";
+  const KeyAnswer answer = BottomRow(console_, renderer_, view_)
+                               .AskKey(question, view_.PromptAttr, 2, [](const KeyAnswer& a) {
+                                 return !a.extended && (a.code == key::kEnter || a.code == key::kEsc ||
+                                                        a.code == 'G' || a.code == 'L');
+                               });
+  if (answer.code == key::kEsc) dialogue_.ExitKey = key::kEsc;
+  if (answer.code == 'G' || answer.code == 'L') global_search_ = answer.code == 'G';
+  console_.screen().CursorHidden();
   renderer_.UseTextAttr();
   renderer_.DrawStatusBars();
 }

@@ -1,6 +1,7 @@
 #include "viewer/command_loop.h"
 
 #include "console/keyboard.h"
+#include "viewer/bottom_row.h"
 #include "viewer/resize.h"
 
 namespace quire {
@@ -190,27 +191,33 @@ void CommandLoop::NextScheme() {
 }
 
 bool CommandLoop::QuitPrompt() {
-  Screen& screen = console_.screen();
-  Keyboard& keyboard = console_.keyboard();
-  screen.MoveCursor(1, Rows());
-  screen.SetTextAttr(0x07);
-  renderer_.WriteAtCursor("  Quit? (Y/N) Y  ");
-  screen.MoveCursor(screen.CursorColumn() - 3, Rows());
-  screen.CursorNormal();
-  for (;;) {
-    // Extended keys are not told apart here: their second code counts as a character.
-    const uint8_t answer = UpperKey(keyboard.KeyRead());
-    if (answer == key::kEnter || answer == 'Y') return false;
-    if (answer == key::kEsc || answer == 'N') break;
-  }
-  screen.CursorHidden();
+  // Extended keys are not told apart here: their second code counts as a character.
+  const KeyAnswer answer = BottomRow(console_, renderer_, view_)
+                               .AskKey("  Quit? (Y/N) Y  ", 0x07, 3, [](const KeyAnswer& a) {
+                                 return a.code == key::kEnter || a.code == 'Y' || a.code == key::kEsc || a.code == 'N';
+                               });
+  if (answer.code == key::kEnter || answer.code == 'Y') return false;
+  console_.screen().CursorHidden();
   renderer_.DrawStatusBars();
   return true;
 }
 
 void CommandLoop::InformationWindow() {
-  Screen& screen = console_.screen();
   Keyboard& keyboard = console_.keyboard();
+  OpenInformationWindow();
+  // A change of size is not a key: the page is drawn at the new size and the window over it
+  // again, until a key is pressed.
+  while (keyboard.KeyRead() == kResizeKey && keyboard.ExtendedKey()) {
+    if (!keyboard.TakeResize()) continue;
+    Resize();
+    OpenInformationWindow();
+  }
+  console_.screen().ClosePopup();
+  renderer_.UseTextAttr();
+}
+
+void CommandLoop::OpenInformationWindow() {
+  Screen& screen = console_.screen();
   const bool colour = screen.IsColour();
   const int fore = colour ? 15 : 7;
   const int back = colour ? 1 : 0;
@@ -218,12 +225,6 @@ void CommandLoop::InformationWindow() {
   screen.SetTextAttr(Screen::MakeAttr(fore, back));
   const BookImage& image = book_.image();
   for (int i = 1; i <= image.InfoLineCount(); ++i) screen.PutCentred(10, 70, 7 + i, fore, back, image.InfoLine(i));
-  // A change of size is not a key: the window stays until one is pressed, and the loop redraws
-  // at the new size afterwards.
-  while (keyboard.KeyRead() == kResizeKey && keyboard.ExtendedKey()) {
-  }
-  screen.ClosePopup();
-  renderer_.UseTextAttr();
 }
 
 void CommandLoop::Resize() {

@@ -57,6 +57,7 @@ class CommandLoop {
   bool ExecutePlain(uint8_t code);
   bool QuitPrompt();
   void InformationWindow();
+  void OpenInformationWindow();
   void NextScheme();
   void LineUp();
   void LineDown();

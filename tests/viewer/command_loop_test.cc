@@ -364,6 +364,40 @@ TEST_F(TypedLoopTest, InformationWindowLayout) {
   EXPECT_EQ(RowText(shown, 21, 1, 10), Viewer::LineStart(20));
 }
 
+// A modal step follows a change of size at once: a supported size is drawn at that size with the
+// step's own rows, not left to the end of the step.
+TEST_F(TypedLoopTest, TheQuitPromptFollowsAChangeOfSize) {
+  Viewer v(25, 100);  // one section: Esc asks whether to quit
+  v.terminal_.Type("\x1b");
+  v.terminal_.Type("x");
+  v.terminal_.ResizeTo({80, 24});
+  v.terminal_.Type("n");
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  const Frame& asked = v.terminal_.history()[v.terminal_.history().size() - 2];  // before n
+  EXPECT_EQ(asked.rows, 24);
+  EXPECT_EQ(RowText(asked, 24, 1, 17), "  Quit? (Y/N) Y  ");
+  EXPECT_EQ(asked.cursor_x, 15);
+  EXPECT_EQ(asked.cursor_y, 24);
+  EXPECT_EQ(RowText(asked, 23, 1, 7), "Line 22");  // the page at the new size
+  EXPECT_EQ(v.view_.ScreenRows, 24);
+}
+
+TEST_F(TypedLoopTest, TheInformationWindowFollowsAChangeOfSize) {
+  Viewer v(25, 100);
+  v.terminal_.Type("i");
+  v.terminal_.ResizeTo({80, 30});
+  v.terminal_.Type("\r");
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  const Frame& shown = v.terminal_.history()[v.terminal_.history().size() - 2];  // the window
+  EXPECT_EQ(shown.rows, 30);
+  EXPECT_EQ(RowText(shown, 8, 36, 43), "Info one");
+  EXPECT_EQ(RowText(shown, 30, 1, 4), " L: ");
+  EXPECT_EQ(RowText(shown, 29, 1, 7), "Line 28");
+  EXPECT_EQ(RowText(v.frame(), 8, 1, 6), "Line 7");  // closed again over the page
+}
+
 TEST_F(TypedLoopTest, ResizeKeepsEnterRepeating) {
   Viewer v(25, 100);
   v.handlers_.search_text_empty = false;

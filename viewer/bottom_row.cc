@@ -1,0 +1,62 @@
+#include "viewer/bottom_row.h"
+
+#include "console/keyboard.h"
+#include "viewer/resize.h"
+
+namespace quire {
+
+PromptAnswer BottomRow::PromptLine(std::string_view prompt, std::string_view text) {
+  Screen& screen = console_.screen();
+  screen.SetTextAttr(view_.PromptAttr);
+  const std::string shown_prompt = std::string(" ").append(prompt);
+  uint8_t key = 0;
+  const auto after_resize = [this] {
+    FollowResize();
+    console_.screen().SetTextAttr(view_.PromptAttr);
+    return view_.ScreenRows;
+  };
+  std::string text_read = console_.keyboard().LineInput(1, view_.ScreenRows, kPromptFieldWidth, shown_prompt,
+                                                        text, key, after_resize);
+  screen.CursorHidden();
+  screen.MoveCursor(1, 1);
+  renderer_.UseTextAttr();
+  renderer_.DrawStatusBars();
+  return {std::move(text_read), key};
+}
+
+KeyAnswer BottomRow::AskKey(std::string_view question, uint8_t attr, int cursor_back,
+                            const std::function<bool(const KeyAnswer&)>& accepts) {
+  Keyboard& keyboard = console_.keyboard();
+  WriteQuestion(question, attr, cursor_back);
+  for (;;) {
+    const KeyAnswer answer{UpperKey(keyboard.KeyRead()), keyboard.ExtendedKey()};
+    if (answer.extended && answer.code == kResizeKey) {
+      if (keyboard.TakeResize()) {
+        FollowResize();
+        WriteQuestion(question, attr, cursor_back);
+      }
+      continue;
+    }
+    if (accepts(answer)) return answer;
+  }
+}
+
+void BottomRow::WriteQuestion(std::string_view question, uint8_t attr, int cursor_back) {
+  Screen& screen = console_.screen();
+  screen.SetTextAttr(attr);
+  screen.MoveCursor(1, view_.ScreenRows);
+  renderer_.WriteAtCursor(question);
+  screen.MoveCursor(screen.CursorColumn() - cursor_back, view_.ScreenRows);
+  screen.CursorNormal();
+}
+
+void BottomRow::FollowResize() {
+  ResizeScreen(console_, view_);
+  const uint8_t attr = console_.screen().TextAttr();
+  renderer_.UseTextAttr();
+  renderer_.DrawStatusBars();
+  renderer_.DrawPage();
+  console_.screen().SetTextAttr(attr);
+}
+
+}  // namespace quire
