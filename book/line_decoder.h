@@ -27,6 +27,16 @@ inline bool IsMarkupCode(uint8_t b) { return IsEmphasisOn(b) || IsEmphasisOff(b)
 // c, or a blank when c is below 20h.
 inline uint8_t Printable(uint8_t c) { return c < 0x20 ? ' ' : c; }
 
+// What the decoder carries from cell to cell and from line to line, as one value.
+struct DecoderState {
+  uint8_t CellChar = 0;
+  uint8_t CellAttr = 0;
+  uint8_t LastAttr = 0;
+  uint8_t PrevChar = ' ';
+  bool FromNumber = false;
+  bool operator==(const DecoderState&) const = default;
+};
+
 struct ScreenStartResult {
   size_t position = 0;  // first byte the screen shows, in the current chunk
   LineKind kind = LineKind::PlainLine;
@@ -72,6 +82,15 @@ class LineDecoder {
   // Whether bytes 127..254 of an unmarked plain line are phrase codes.
   bool Packed() const { return book_.image().PackedTextFlag() != 0; }
 
+  DecoderState State() const { return {CellChar, CellAttr, LastAttr, PrevChar, FromNumber}; }
+  void Restore(const DecoderState& state) {
+    CellChar = state.CellChar;
+    CellAttr = state.CellAttr;
+    LastAttr = state.LastAttr;
+    PrevChar = state.PrevChar;
+    FromNumber = state.FromNumber;
+  }
+
   // Decoder state.
   uint8_t CellChar = 0;
   uint8_t CellAttr = 0;
@@ -97,27 +116,14 @@ class LineDecoder {
 // over lines (the find's) that must not change what the screen draws next.
 class KeepDecoderState {
  public:
-  explicit KeepDecoderState(LineDecoder& decoder)
-      : decoder_(decoder),
-        cell_char_(decoder.CellChar),
-        cell_attr_(decoder.CellAttr),
-        last_attr_(decoder.LastAttr),
-        prev_char_(decoder.PrevChar),
-        from_number_(decoder.FromNumber) {}
-  ~KeepDecoderState() {
-    decoder_.CellChar = cell_char_;
-    decoder_.CellAttr = cell_attr_;
-    decoder_.LastAttr = last_attr_;
-    decoder_.PrevChar = prev_char_;
-    decoder_.FromNumber = from_number_;
-  }
+  explicit KeepDecoderState(LineDecoder& decoder) : decoder_(decoder), saved_(decoder.State()) {}
+  ~KeepDecoderState() { decoder_.Restore(saved_); }
   KeepDecoderState(const KeepDecoderState&) = delete;
   KeepDecoderState& operator=(const KeepDecoderState&) = delete;
 
  private:
   LineDecoder& decoder_;
-  uint8_t cell_char_, cell_attr_, last_attr_, prev_char_;
-  bool from_number_;
+  const DecoderState saved_;
 };
 
 }  // namespace quire

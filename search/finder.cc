@@ -94,6 +94,11 @@ void Finder::SetRange() {
 void Finder::Scan(int start, bool repeat) {
   console_.screen().PutString(1, view_.ScreenRows, view_.PromptAttr, kSearching);
   throttle_.Restart();
+  if (!BuildFoldedText()) {
+    renderer_.DrawStatusBars();
+    renderer_.DrawPage();
+    return;
+  }
   const int last = dialogue_.RangeLast;
   const char rarest = folded_.RarestOf(search_pattern_);
   for (int line = start; line <= last;) {
@@ -121,6 +126,21 @@ void Finder::Scan(int start, bool repeat) {
   Finish();
 }
 
+// The first find builds the book's folded text, once. That is quick for any book the binder makes,
+// but a book of long stored screen images is slow to decode: after each step that the throttle
+// finds long, the per cent built is shown and Esc stops the find, as in the scan. False: stopped.
+bool Finder::BuildFoldedText() {
+  const uint16_t line_count = book_.LineCount();
+  while (!folded_.Complete()) {
+    folded_.BuildUpTo(static_cast<uint16_t>(std::min<int>(line_count, folded_.BuiltLines() + kProgressStep)));
+    if (folded_.Complete() || !throttle_.Due()) continue;
+    ShowShare(folded_.BuiltLines(), line_count);
+    console_.Present();
+    if (StopRequested()) return false;
+  }
+  return true;
+}
+
 bool Finder::StopRequested() {
   Keyboard& keyboard = console_.keyboard();
   if (!keyboard.KeyPressed()) return false;
@@ -130,7 +150,12 @@ bool Finder::StopRequested() {
 
 void Finder::ShowPercent(int line) {
   const int first = dialogue_.RangeFirst;
-  const double share = static_cast<double>(line - first) / (dialogue_.RangeLast - first + 1);
+  ShowShare(line - first, dialogue_.RangeLast - first + 1);
+}
+
+// `done` of `all` as a per cent between the brackets of the progress text.
+void Finder::ShowShare(int done, int all) {
+  const double share = static_cast<double>(done) / all;
   char text[16];
   std::snprintf(text, sizeof text, "%3d%%", RoundHalfUp(share * 100.0));
   console_.screen().PutString(kPercentColumn, view_.ScreenRows, view_.PromptAttr, text);

@@ -52,6 +52,8 @@ class Finder {
   // Whether a key is waiting and is a plain Esc; any other key is thrown away.
   bool StopRequested();
   void ShowPercent(int line);
+  void ShowShare(int done, int all);
+  bool BuildFoldedText();
   void ShowHit(const FoldedLines::Place& hit);
   void RepaintHit(const FoldedLines::Place& hit, int row);
   void ReportFailure();

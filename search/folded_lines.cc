@@ -52,7 +52,7 @@ FoldedLines::ExpansionTable FoldedLines::MakeTable(bool phrases) {
 }
 
 void FoldedLines::Build(uint16_t first, uint16_t last) {
-  if (!Built()) BuildBook();
+  BuildUpTo(decoder_.book().image().LineCount());
   const size_t line_count = line_starts_.size() - 1;
   const size_t from = std::clamp<size_t>(first, 1, line_count + 1);
   const size_t to = std::clamp<size_t>(static_cast<size_t>(last) + 1, from, line_count + 1);
@@ -60,40 +60,50 @@ void FoldedLines::Build(uint16_t first, uint16_t last) {
   run_ = std::string_view(text_).substr(run_begin_, line_starts_[to - 1] - run_begin_);
 }
 
+bool FoldedLines::Complete() const { return started_ && BuiltLines() >= decoder_.book().image().LineCount(); }
+
 const uint8_t* FoldedLines::Chunk(int chunk) const {
   return decoder_.book().image().Bytes().data() + kHeaderSize + static_cast<size_t>(chunk - 1) * kChunkSize;
+}
+
+void FoldedLines::Start() {
+  started_ = true;
+  text_.assign(static_cast<size_t>(decoder_.book().image().LineCount()) * kLineRoom + kCopySlack, '\0');
+  length_ = 0;
+  build_state_ = decoder_.State();  // the text is that of the lines as the screen would decode them now
 }
 
 // The lines in reading order. The chunk of each is the book's own choice (the first whose last line
 // is not below it), which for lines in increasing order never goes back; the line table is read
 // straight from the header, as this runs for every line of the book.
-void FoldedLines::BuildBook() {
-  const KeepDecoderState keep(decoder_);  // building must not change what the screen draws next
+void FoldedLines::BuildUpTo(uint16_t last) {
+  if (Complete()) return;
+  if (!started_) Start();
   const BookImage& image = decoder_.book().image();
   const uint8_t* header = image.Bytes().data();
-  const uint16_t line_count = image.LineCount();
-  text_.assign(static_cast<size_t>(line_count) * kLineRoom + kCopySlack, '\0');
-  length_ = 0;
-  line_starts_.assign(1, 0);
-  int chunk = 1;
-  uint16_t chunk_last_line = image.ChunkLimit(1);
-  for (size_t line = 1; line <= line_count; ++line) {
-    while (chunk < kChunkCount && line > chunk_last_line) {
-      ++chunk;
-      if (chunk < kChunkCount) chunk_last_line = image.ChunkLimit(chunk);
-    }
+  last = std::min(last, image.LineCount());
+  const DecoderState screen_state = decoder_.State();  // building must not change what the screen draws next
+  decoder_.Restore(build_state_);
+  for (size_t line = BuiltLines() + 1u; line <= last; ++line) {
+    while (chunk_ < kChunkCount && line > image.ChunkLimit(chunk_)) ++chunk_;
     const uint8_t* entry = header + header::kLineTable + 2 * line;
     const size_t offset = std::min<size_t>(entry[0] | (entry[1] << 8), kChunkSize);
-    AppendLine(static_cast<uint16_t>(line), Chunk(chunk), offset);
+    AppendLine(static_cast<uint16_t>(line), Chunk(chunk_), offset);
     text_[length_++] = static_cast<char>(kCarriageReturn);
     line_starts_.push_back(length_);
   }
+  build_state_ = decoder_.State();
+  decoder_.Restore(screen_state);
+  if (Complete()) Finish();
+}
+
+void FoldedLines::Finish() {
   text_.resize(length_);
   for (const char c : text_) ++counts_[static_cast<uint8_t>(c)];
 }
 
 char FoldedLines::RarestOf(std::string_view pattern) {
-  if (!Built()) BuildBook();
+  BuildUpTo(decoder_.book().image().LineCount());
   char rarest = pattern.empty() ? '\r' : pattern.front();
   for (const char c : pattern) {
     if (counts_[static_cast<uint8_t>(c)] < counts_[static_cast<uint8_t>(rarest)]) rarest = c;

@@ -4,7 +4,8 @@
 // leftmost place in the first line that holds the pattern, and never a place across two lines.
 //
 // The book never changes while the reader runs, so its folded text is built once, at the first
-// find, and every scan after that only searches it.
+// find, and every scan after that only searches it. The build can go in steps (BuildUpTo), so
+// that a book whose lines are slow to decode can show progress and be stopped.
 #pragma once
 
 #include <array>
@@ -22,8 +23,12 @@ class FoldedLines {
  public:
   explicit FoldedLines(LineDecoder& decoder);
 
-  // Makes lines first..last (up to LineCount) the current run; the first call builds the text.
+  // Makes lines first..last (up to LineCount) the current run, building what is not built yet.
   void Build(uint16_t first, uint16_t last);
+  // Builds the text of the lines up to `line` that are not built yet.
+  void BuildUpTo(uint16_t line);
+  bool Complete() const;
+  uint16_t BuiltLines() const { return static_cast<uint16_t>(line_starts_.size() - 1); }
   std::string_view Text() const { return run_; }
 
   struct Place {
@@ -50,8 +55,8 @@ class FoldedLines {
   using ExpansionTable = std::array<Expansion, 256>;
   static ExpansionTable MakeTable(bool phrases);
 
-  void BuildBook();
-  bool Built() const { return !line_starts_.empty(); }
+  void Start();
+  void Finish();
   void AppendLine(uint16_t line, const uint8_t* chunk, size_t offset);
   void AppendPlain(const uint8_t* begin, const uint8_t* chunk_end, const ExpansionTable& table);
   void AppendCells(uint16_t line);
@@ -62,7 +67,11 @@ class FoldedLines {
   ExpansionTable plain_table_;   // bytes 127..254 are characters
   std::string text_;                 // every line of the book
   size_t length_ = 0;                // of text_ while it is built
-  std::vector<size_t> line_starts_;  // of line i at [i - 1]; one more entry for the end
+  std::vector<size_t> line_starts_ = {0};  // of line i at [i - 1]; one more entry for the end
+  bool started_ = false;
+  // The decoder's state as the lines built so far left it: the next step goes on from there.
+  DecoderState build_state_;
+  int chunk_ = 1;
   std::string_view run_;
   size_t run_begin_ = 0;
   std::array<size_t, 256> counts_{};  // how often each character stands in text_

@@ -85,10 +85,12 @@ class FinderTest : public ::testing::Test, protected testing::ViewerRig {
     return cells;
   }
   bool StatusBarShown() { return RowText(frame(), 25, 1, 4) == " L: "; }
-  // The bottom row of each frame the terminal was shown while the scan ran, once each.
-  std::vector<std::string> ProgressTexts() const {
+  // The bottom row of each frame the terminal was shown while the scan ran, once each, from
+  // frame `from` on.
+  std::vector<std::string> ProgressTexts(size_t from = 0) const {
     std::vector<std::string> texts;
-    for (const Frame& f : terminal_.history()) {
+    for (size_t i = from; i < terminal_.history().size(); ++i) {
+      const Frame& f = terminal_.history()[i];
       if (RowText(f, 25, 1, 12) != " Searching (") continue;
       // A frame presented by the scan's own timer repeats the one read with the next key.
       const std::string text = RowText(f, 25, 13, 16);
@@ -267,18 +269,38 @@ TEST_F(FinderTest, RepeatMakesNoEscTestOnItsFirstLine) {
 
 TEST_F(FinderTest, ProgressShowsThePerCentAtEveryMultipleOf80) {
   BuildBook({.lines = 4000});
+  Find("nowhere", "g");  // the first find builds the book's folded text: this test is the scan's
+  const size_t scan_frames = terminal_.history().size();
   // One key for each of the 50 steps. With a clock on which every step takes longer than the
   // throttle's interval, each step is shown, and reading a key shows the terminal the screen of
   // that moment, which holds the per cent of the step before.
   terminal_.SetClockStep(16);
   Find("nowhere", "g" + std::string(50, 'x'));
-  const std::vector<std::string> texts = ProgressTexts();
+  const std::vector<std::string> texts = ProgressTexts(scan_frames);
   ASSERT_GE(texts.size(), 50u);
   EXPECT_EQ(texts[0], "    ");
   EXPECT_EQ(texts[1], "  2%");    // line 80: 79 / 4000 = 1.975 %
   EXPECT_EQ(texts[25], " 50%");   // line 2000: 49.975 %
   EXPECT_EQ(texts[49], " 98%");   // line 3920: 97.975 %, the last step shown before line 4000
   EXPECT_FALSE(console_.keyboard().KeyPressed());
+}
+
+// The first find builds the book's folded text. Where that takes long (here every step does, on
+// a clock that moves on at every reading) it shows how far it got and stops on Esc as the scan
+// does; the next find goes on building from there.
+TEST_F(FinderTest, TheFirstBuildShowsProgressAndStopsOnEsc) {
+  BuildBook({.lines = 4000, .text = {{3000, "a needle"}}});
+  terminal_.SetClockStep(16);
+  Find("needle", "g\x1b");
+  EXPECT_EQ(view_.TopLine, 1);  // stopped before the scan: no hit, no message
+  EXPECT_TRUE(StatusBarShown());
+  const std::vector<std::string> texts = ProgressTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "  2%");  // 80 of 4000 lines built when Esc was seen
+  EXPECT_FALSE(console_.keyboard().KeyPressed());
+  terminal_.SetClockStep(0);
+  Find("needle");
+  EXPECT_EQ(view_.TopLine, 3000 - 10);
 }
 
 TEST_F(FinderTest, RangeWithoutAMultipleOf80ShowsNoPerCentAndCannotBeStopped) {
