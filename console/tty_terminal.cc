@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "console/present.h"
 #include "console/tty_modes.h"
@@ -74,6 +75,21 @@ std::string StartBytes(const TerminalCaps& caps) {
   if (caps.meta_sends_escape) bytes += "\x1b[?1036h";
   bytes += "\x1b[?25l";
   return bytes;
+}
+
+// The note for a terminal too small for the screen, in lines as wide as the terminal, broken
+// between words, so that even a narrow one says what size is needed.
+std::vector<std::string> TooSmallNote(int columns) {
+  const std::string_view words[] = {"Quire", "needs", "at", "least", "80", "x", "24"};
+  const size_t width = static_cast<size_t>(std::max(columns, 1));
+  std::vector<std::string> lines(1);
+  for (const std::string_view word : words) {
+    std::string& line = lines.back();
+    if (!line.empty() && line.size() + 1 + word.size() > width) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word.substr(0, width);
+  }
+  return lines;
 }
 
 std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -177,11 +193,20 @@ void TtyTerminal::ShowTooSmall(TerminalSize size) {
   if (!shown_ && too_small_shown_) return;
   shown_.reset();
   too_small_shown_ = true;
-  const std::string note = "Quire needs at least 80 x 24";
-  const int row = std::max(1, (size.rows + 1) / 2);
-  const int col = std::max(1, (size.columns - static_cast<int>(note.size())) / 2 + 1);
-  WriteAll("\x1b[0m\x1b[2J\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H" +
-           note.substr(0, static_cast<size_t>(std::max(size.columns, 1))) + "\x1b[?25l");
+  const std::vector<std::string> lines = TooSmallNote(size.columns);
+  const int first_row = std::max(1, (size.rows - static_cast<int>(lines.size())) / 2 + 1);
+  std::string bytes = "\x1b[0m\x1b[2J";
+  for (size_t i = 0; i < lines.size() && first_row + static_cast<int>(i) <= size.rows; ++i) {
+    const int col = std::max(1, (size.columns - static_cast<int>(lines[i].size())) / 2 + 1);
+    bytes += "\x1b[";
+    bytes += std::to_string(first_row + static_cast<int>(i));
+    bytes += ';';
+    bytes += std::to_string(col);
+    bytes += 'H';
+    bytes += lines[i];
+  }
+  bytes += "\x1b[?25l";
+  WriteAll(bytes);
 }
 
 // Empties the pipe the SIGWINCH handler writes to; true when it held anything.

@@ -230,3 +230,44 @@ TEST(TtyTerminalTest, OnlyOneTerminalOpensAtATime) {
 
 }  // namespace
 }  // namespace quire
+
+namespace quire {
+namespace {
+
+using namespace pty;
+
+// A terminal too small for the screen gets the note, broken between words where the terminal is
+// narrower than it, so that it still says the size that is needed.
+TEST(TtyTerminalTest, TheNoteForATooSmallTerminalSaysTheSizeEvenWhenNarrow) {
+  for (const int columns : {70, 14}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    PtyChild child([columns](int report) {
+      winsize size{};
+      size.ws_col = static_cast<unsigned short>(columns);
+      size.ws_row = 10;
+      ioctl(STDOUT_FILENO, TIOCSWINSZ, &size);
+      std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+      if (!terminal) return 1;
+      terminal->Present(Window(), {});
+      Report(report, "+");
+      return 0;
+    });
+    ASSERT_TRUE(child.WaitForReports(1)) << child.reports();
+    child.Finish();
+    const std::string out = child.output();
+    const std::string shown = out.substr(0, out.find("\x1b[?1l"));  // before the end's restore
+    testing::AnsiInterpreter term(columns, 10);
+    term.Feed(shown);
+    std::string words;
+    for (int y = 1; y <= 10; ++y) {
+      std::string row = term.RowText(y);
+      row.erase(row.find_last_not_of(' ') + 1);
+      row.erase(0, row.find_first_not_of(' '));
+      if (!row.empty()) words += (words.empty() ? "" : " ") + row;
+    }
+    EXPECT_EQ(words, "Quire needs at least 80 x 24");
+  }
+}
+
+}  // namespace
+}  // namespace quire
