@@ -9,11 +9,15 @@ QUIRE=$1
 tm kill-server 2>/dev/null || true
 tm new-session -d -x 80 -y 25 "env PS1='prompt> ' TERM=tmux-256color bash --norc --noprofile"
 wait_for "prompt>"
+# The reader is this shell's child: other tests may run readers at the same time.
+keys 'echo "shell=$$"' Enter
+wait_for "shell="
+shell_pid=$(screen | sed -n 's/^shell=\([0-9]*\).*/\1/p' | head -n 1)
 keys "$(printf '%q' "$QUIRE")" Enter
 wait_for "Select with arrow keys"
 keys Escape
 wait_for " L:   23"
-pid=$(pgrep -n -f "^$QUIRE\$" || true)
+pid=$(pgrep -P "$shell_pid" || true)
 [ -n "$pid" ] || fail "no reader process"
 
 kill -TSTP "$pid"
