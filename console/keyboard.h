@@ -36,6 +36,13 @@ inline constexpr uint8_t kDown = 0x50;
 inline constexpr uint8_t kPgDn = 0x51;
 inline constexpr uint8_t kIns = 0x52;
 inline constexpr uint8_t kDel = 0x53;
+// Extended codes the command loop acts on beside those, as the upper-casing of the loop leaves
+// them (Ctrl-Left, 73h, arrives as 53h, Del; Ctrl-Right, 74h, as 54h, Shift-F1; and so on).
+inline constexpr uint8_t kShiftTab = 0x0F;
+inline constexpr uint8_t kAltC = 0x2E;
+inline constexpr uint8_t kShiftF1 = 0x54;
+inline constexpr uint8_t kShiftF3 = 0x56;
+inline constexpr uint8_t kCtrlPgUp = 0x84;
 }  // namespace key
 
 // Extended code that KeyRead gives when the terminal changed size while it waited. No key of the

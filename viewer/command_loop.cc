@@ -62,11 +62,11 @@ bool CommandLoop::ExecuteExtended(uint8_t code) {
         renderer_.DrawPage();
       }
       break;
-    case key::kHome: case 0x84:  // Ctrl-PgUp; Ctrl-F10
+    case key::kHome: case key::kCtrlPgUp:  // and Ctrl-F10
       view_.TopLine = 1;
       renderer_.DrawPage();
       break;
-    case key::kEnd: case 0x56:  // Shift-F3; Alt-F8, Ctrl-PgDn
+    case key::kEnd: case key::kShiftF3:  // and Alt-F8; Shift-F3 also Ctrl-PgDn
       if (view_.LineCount > Rows() - 2) {
         view_.TopLine = static_cast<uint16_t>(view_.LineCount - (Rows() - 3));
         renderer_.DrawPage();
@@ -84,13 +84,13 @@ bool CommandLoop::ExecuteExtended(uint8_t code) {
         renderer_.DrawPage();
       }
       break;
-    case 0x0F: case key::kDel:  // Shift-Tab; Ctrl-Left
+    case key::kShiftTab: case key::kDel:  // Del also Ctrl-Left
       PanLeft8();
       break;
-    case 0x54:  // Shift-F1; Ctrl-Right
+    case key::kShiftF1:  // also Ctrl-Right
       PanRight8();
       break;
-    case 0x2E:  // Alt-C
+    case key::kAltC:
       NextScheme();
       break;
     default:

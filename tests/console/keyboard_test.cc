@@ -92,9 +92,10 @@ TEST(KeyReadTest, KeysArrivingTogetherShareAFrameButNoFrameWaitsLongerThanTheInt
 TEST(KeyReadTest, TheUpArrowAndTheLetterHShareACodeButNotTheFlag) {
   KeyboardFixture f;
   f.terminal.Type("\x1b[AH");
-  EXPECT_EQ(f.keyboard.KeyRead(), 0x48);
+  static_assert(key::kUp == 'H');
+  EXPECT_EQ(f.keyboard.KeyRead(), key::kUp);
   EXPECT_TRUE(f.keyboard.ExtendedKey());
-  EXPECT_EQ(f.keyboard.KeyRead(), 0x48);
+  EXPECT_EQ(f.keyboard.KeyRead(), 'H');
   EXPECT_FALSE(f.keyboard.ExtendedKey());
 }
 
@@ -102,7 +103,7 @@ TEST(KeyReadTest, ALoneEscIsTheEscKeyAfterTheShortDelay) {
   KeyboardFixture f;
   f.terminal.Type("\x1b");
   f.terminal.Type("n");
-  EXPECT_EQ(f.keyboard.KeyRead(), 0x1B);
+  EXPECT_EQ(f.keyboard.KeyRead(), key::kEsc);
   EXPECT_FALSE(f.keyboard.ExtendedKey());
   EXPECT_EQ(f.terminal.waits, (std::vector<int>{0, 25}));
   EXPECT_EQ(f.keyboard.KeyRead(), 'n');
@@ -158,7 +159,7 @@ TEST(KeyPressedTest, TellsWhetherAKeyWaitsWithoutWaitingForOne) {
   EXPECT_TRUE(f.keyboard.KeyPressed());  // the key stays for KeyRead
   EXPECT_EQ(f.keyboard.KeyRead(), 'x');
   EXPECT_TRUE(f.keyboard.KeyPressed());
-  EXPECT_EQ(f.keyboard.KeyRead(), 0x50);
+  EXPECT_EQ(f.keyboard.KeyRead(), key::kDown);
   EXPECT_FALSE(f.keyboard.KeyPressed());
   for (const int wait : f.terminal.waits) EXPECT_GE(wait, 0);
 }
@@ -167,7 +168,7 @@ TEST(KeyPressedTest, SeesALoneEscOnceTheDelayHasPassed) {
   KeyboardFixture f;
   f.terminal.Type("\x1b");
   EXPECT_TRUE(f.keyboard.KeyPressed());
-  EXPECT_EQ(f.keyboard.KeyRead(), 0x1B);
+  EXPECT_EQ(f.keyboard.KeyRead(), key::kEsc);
   EXPECT_FALSE(f.keyboard.ExtendedKey());
 }
 
@@ -193,7 +194,7 @@ TEST(UpperTextTest, OnlyAsciiLettersChange) {
   EXPECT_EQ(UpperText("\x84" "bc-z"), "\x84" "BC-Z");
   EXPECT_EQ(UpperText(std::string("a\0{`\xa0", 5)), std::string("A\0{`\xa0", 5));
   EXPECT_EQ(UpperKey('q'), 'Q');
-  EXPECT_EQ(UpperKey(0x68), 0x48);  // Alt-F1's code upper-cased is Up's
+  EXPECT_EQ(UpperKey(0x68), key::kUp);  // Alt-F1's code upper-cased is Up's
   EXPECT_EQ(UpperKey('@'), '@');
 }
 
@@ -217,44 +218,44 @@ struct EditCase {
 };
 
 const std::vector<EditCase> kEditCases = {
-    {"LetterFirstReplacesTheText", "abc", 5, Keys({"x", kEnter}), "x", 0x0D, false, "x    ", 1},
-    {"EndFirstKeepsTheText", "abc", 5, Keys({kEnd, kEnter}), "abc", 0x0D, false, "abc  ", 3},
-    {"HomeFirstThenInsert", "abc", 5, Keys({kHome, "x", kEnter}), "xabc", 0x0D, false, "xabc ", 1},
-    {"TabFirstKeepsTheText", "abc", 5, Keys({"\t", kEnter}), "abc", 0x0D, false, "abc  ", 3},
-    {"TildeFirstKeepsTheText", "abc", 5, Keys({"~", kEnter}), "abc", 0x0D, false, "abc  ", 3},
-    {"InsertInTheMiddle", "abc", 5, Keys({kHome, kRight, "X", kEnter}), "aXbc", 0x0D, false, "aXbc ", 2},
-    {"EscRestoresTheStartingText", "abc", 5, Keys({"xy", kLeft, "z", kEsc}), "abc", 0x1B, false, "abc  ", 5},
-    {"EscFirst", "abc", 5, Keys({kEsc}), "abc", 0x1B, false, "abc  ", 5},
-    {"UpEndsTheInput", "abc", 5, Keys({"x", kUp}), "x", 0x48, true, "x    ", 1},
-    {"DownEndsTheInput", "abc", 5, Keys({kDown}), "abc", 0x50, true, "abc  ", 3},
-    {"TheLetterHIsText", "", 5, Keys({"H", kEnter}), "H", 0x0D, false, "H    ", 1},
-    {"InsertIntoAFullFieldIsIgnored", "", 5, Keys({"abcdefg", kEnter}), "abcde", 0x0D, false, "abcde", 4},
-    {"InsertIntoAFullFieldInTheMiddle", "abcde", 5, Keys({kHome, "x", kEnter}), "abcde", 0x0D, false, "abcde", 0},
-    {"OverwriteReplacesTheLastCellAgain", "", 5, Keys({kIns, "abcdefg", kEnter}), "abcdg", 0x0D, false, "abcdg", 4,
+    {"LetterFirstReplacesTheText", "abc", 5, Keys({"x", kEnter}), "x", key::kEnter, false, "x    ", 1},
+    {"EndFirstKeepsTheText", "abc", 5, Keys({kEnd, kEnter}), "abc", key::kEnter, false, "abc  ", 3},
+    {"HomeFirstThenInsert", "abc", 5, Keys({kHome, "x", kEnter}), "xabc", key::kEnter, false, "xabc ", 1},
+    {"TabFirstKeepsTheText", "abc", 5, Keys({"\t", kEnter}), "abc", key::kEnter, false, "abc  ", 3},
+    {"TildeFirstKeepsTheText", "abc", 5, Keys({"~", kEnter}), "abc", key::kEnter, false, "abc  ", 3},
+    {"InsertInTheMiddle", "abc", 5, Keys({kHome, kRight, "X", kEnter}), "aXbc", key::kEnter, false, "aXbc ", 2},
+    {"EscRestoresTheStartingText", "abc", 5, Keys({"xy", kLeft, "z", kEsc}), "abc", key::kEsc, false, "abc  ", 5},
+    {"EscFirst", "abc", 5, Keys({kEsc}), "abc", key::kEsc, false, "abc  ", 5},
+    {"UpEndsTheInput", "abc", 5, Keys({"x", kUp}), "x", key::kUp, true, "x    ", 1},
+    {"DownEndsTheInput", "abc", 5, Keys({kDown}), "abc", key::kDown, true, "abc  ", 3},
+    {"TheLetterHIsText", "", 5, Keys({"H", kEnter}), "H", key::kEnter, false, "H    ", 1},
+    {"InsertIntoAFullFieldIsIgnored", "", 5, Keys({"abcdefg", kEnter}), "abcde", key::kEnter, false, "abcde", 4},
+    {"InsertIntoAFullFieldInTheMiddle", "abcde", 5, Keys({kHome, "x", kEnter}), "abcde", key::kEnter, false, "abcde", 0},
+    {"OverwriteReplacesTheLastCellAgain", "", 5, Keys({kIns, "abcdefg", kEnter}), "abcdg", key::kEnter, false, "abcdg", 4,
      false},
-    {"OverwriteInTheMiddle", "abc", 5, Keys({kIns, kHome, "X", kEnter}), "Xbc", 0x0D, false, "Xbc  ", 1, false},
-    {"OverwriteAppends", "abc", 5, Keys({kIns, kEnd, "d", kEnter}), "abcd", 0x0D, false, "abcd ", 4, false},
-    {"InsTwiceIsInsertAgain", "abc", 5, Keys({kIns, kIns, kHome, "X", kEnter}), "Xabc", 0x0D, false, "Xabc ", 1},
+    {"OverwriteInTheMiddle", "abc", 5, Keys({kIns, kHome, "X", kEnter}), "Xbc", key::kEnter, false, "Xbc  ", 1, false},
+    {"OverwriteAppends", "abc", 5, Keys({kIns, kEnd, "d", kEnter}), "abcd", key::kEnter, false, "abcd ", 4, false},
+    {"InsTwiceIsInsertAgain", "abc", 5, Keys({kIns, kIns, kHome, "X", kEnter}), "Xabc", key::kEnter, false, "Xabc ", 1},
     {"RightStopsOneAfterTheText", "abc", 5, Keys({kHome, kRight, kRight, kRight, kRight, kRight, kEnter}), "abc",
-     0x0D, false, "abc  ", 3},
+     key::kEnter, false, "abc  ", 3},
     {"RightStopsOnTheLastCell", "abcde", 5, Keys({kHome, kRight, kRight, kRight, kRight, kRight, kRight, kEnter}),
-     "abcde", 0x0D, false, "abcde", 4},
-    {"EndOnAFullFieldIsOnTheLastCharacter", "abcde", 5, Keys({kHome, kEnd, kEnter}), "abcde", 0x0D, false, "abcde",
+     "abcde", key::kEnter, false, "abcde", 4},
+    {"EndOnAFullFieldIsOnTheLastCharacter", "abcde", 5, Keys({kHome, kEnd, kEnter}), "abcde", key::kEnter, false, "abcde",
      4},
-    {"LeftAtTheStartDoesNothing", "abc", 5, Keys({kHome, kLeft, kEnter}), "abc", 0x0D, false, "abc  ", 0},
-    {"BackspaceAtTheStartDoesNothing", "abc", 5, Keys({kHome, kBackspace, kEnter}), "abc", 0x0D, false, "abc  ", 0},
-    {"BackspaceTakesTheCharacterLeftOfTheCursor", "abc", 5, Keys({kEnd, kLeft, kBackspace, kEnter}), "ac", 0x0D,
+    {"LeftAtTheStartDoesNothing", "abc", 5, Keys({kHome, kLeft, kEnter}), "abc", key::kEnter, false, "abc  ", 0},
+    {"BackspaceAtTheStartDoesNothing", "abc", 5, Keys({kHome, kBackspace, kEnter}), "abc", key::kEnter, false, "abc  ", 0},
+    {"BackspaceTakesTheCharacterLeftOfTheCursor", "abc", 5, Keys({kEnd, kLeft, kBackspace, kEnter}), "ac", key::kEnter,
      false, "ac   ", 1},
-    {"BackspaceAtTheEnd", "abc", 5, Keys({kEnd, kBackspace, kBackspace, kEnter}), "a", 0x0D, false, "a    ", 1},
-    {"BackspaceOnAFullField", "abcde", 5, Keys({kEnd, kBackspace, kEnter}), "abce", 0x0D, false, "abce ", 3},
-    {"DelTakesTheCharacterUnderTheCursor", "abc", 5, Keys({kHome, kDel, kEnter}), "bc", 0x0D, false, "bc   ", 0},
-    {"DelAfterTheEndOnlyRewrites", "abc", 5, Keys({kEnd, kDel, kEnter}), "abc", 0x0D, false, "abc  ", 3},
-    {"DelAfterAFullFieldStaysInTheField", "abcde", 5, Keys({kDel, kEnter}), "abcde", 0x0D, false, "abcde", 5},
+    {"BackspaceAtTheEnd", "abc", 5, Keys({kEnd, kBackspace, kBackspace, kEnter}), "a", key::kEnter, false, "a    ", 1},
+    {"BackspaceOnAFullField", "abcde", 5, Keys({kEnd, kBackspace, kEnter}), "abce", key::kEnter, false, "abce ", 3},
+    {"DelTakesTheCharacterUnderTheCursor", "abc", 5, Keys({kHome, kDel, kEnter}), "bc", key::kEnter, false, "bc   ", 0},
+    {"DelAfterTheEndOnlyRewrites", "abc", 5, Keys({kEnd, kDel, kEnter}), "abc", key::kEnter, false, "abc  ", 3},
+    {"DelAfterAFullFieldStaysInTheField", "abcde", 5, Keys({kDel, kEnter}), "abcde", key::kEnter, false, "abcde", 5},
     {"CharactersOutsideTheSetAreNotTyped", "abc", 5,
-     Keys({kEnd, "~\xc3\xa9\t\x01\x1b[6~\x1b" "x", kEnter}), "abc", 0x0D, false, "abc  ", 3},
-    {"ATextLongerThanTheFieldIsCutToIt", "abcdefgh", 5, Keys({kBackspace, kEnter}), "abcd", 0x0D, false, "abcd ", 4},
-    {"EscGivesBackALongStartingTextWhole", "abcdefgh", 5, Keys({"x", kEsc}), "abcdefgh", 0x1B, false, "abcde", 5},
-    {"AFieldOfOneCell", "", 1, Keys({"ab", kEnter}), "a", 0x0D, false, "a", 0},
+     Keys({kEnd, "~\xc3\xa9\t\x01\x1b[6~\x1b" "x", kEnter}), "abc", key::kEnter, false, "abc  ", 3},
+    {"ATextLongerThanTheFieldIsCutToIt", "abcdefgh", 5, Keys({kBackspace, kEnter}), "abcd", key::kEnter, false, "abcd ", 4},
+    {"EscGivesBackALongStartingTextWhole", "abcdefgh", 5, Keys({"x", kEsc}), "abcdefgh", key::kEsc, false, "abcde", 5},
+    {"AFieldOfOneCell", "", 1, Keys({"ab", kEnter}), "a", key::kEnter, false, "a", 0},
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
@@ -310,7 +311,7 @@ TEST(EditLineTest, AResizeWhileEditingIsIgnoredButRemembered) {
   f.terminal.Type("c\r");
   uint8_t key = 0;
   EXPECT_EQ(f.keyboard.EditLine(1, 1, 10, "", key), "abc");
-  EXPECT_EQ(key, 0x0D);
+  EXPECT_EQ(key, key::kEnter);
   EXPECT_TRUE(f.keyboard.TakeResize());
 }
 
@@ -334,7 +335,7 @@ TEST(LineInputTest, PromptAndFieldWhileEditingThenTheCallersAttribute) {
   f.terminal.Type("\r");
   uint8_t key = 0;
   EXPECT_EQ(f.keyboard.LineInput(1, 25, 37, " Find: ", "old", key), "hello");
-  EXPECT_EQ(key, 0x0D);
+  EXPECT_EQ(key, key::kEnter);
 
   // Before the last key: the prompt bright on the caller's background, the field white on blue.
   const Frame& editing = f.terminal.presented();
@@ -359,7 +360,7 @@ TEST(LineInputTest, MonochromeFieldAndEscGiveTheStartingTextBack) {
   f.terminal.Type("\x1b");
   uint8_t key = 0;
   EXPECT_EQ(f.keyboard.LineInput(3, 10, 8, "File: ", "old", key), "old");
-  EXPECT_EQ(key, 0x1B);
+  EXPECT_EQ(key, key::kEsc);
   EXPECT_FALSE(f.keyboard.ExtendedKey());
   EXPECT_EQ(RowAttrs(f.terminal.presented(), 10, 9, 16), std::basic_string<uint8_t>(8, 0x70));
   EXPECT_EQ(RowAttrs(f.terminal.presented(), 10, 3, 8), std::basic_string<uint8_t>(6, 0x0F));

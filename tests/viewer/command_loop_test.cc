@@ -18,8 +18,8 @@ namespace {
 
 using testing::RowText;
 
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kPgUp = 0x49, kPgDn = 0x51, kHome = 0x47, kEnd = 0x4F;
-constexpr uint8_t kLeft = 0x4B, kRight = 0x4D, kShiftTab = 0x0F, kShiftF1 = 0x54, kAltC = 0x2E;
+using key::kAltC, key::kDown, key::kEnd, key::kHome, key::kLeft, key::kPgDn, key::kPgUp, key::kRight,
+    key::kShiftF1, key::kShiftTab, key::kUp;
 
 class RecordingHandlers : public CommandHandlers {
  public:
@@ -174,17 +174,17 @@ class PanTest : public ::testing::TestWithParam<PanCase> {};
 TEST_P(PanTest, ColumnOffsetAfterKey) {
   Viewer v(25, 100);
   v.view_.ColumnOffset = GetParam().offset;
-  const bool plain = GetParam().key == 0x09;
+  const bool plain = GetParam().key == key::kTab;
   v.Key(GetParam().key, !plain);
   EXPECT_EQ(v.view_.ColumnOffset, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, PanTest,
                          ::testing::Values(PanCase{185, kRight, 186}, PanCase{186, kRight, 186},
-                                           PanCase{185, 0x09, 193}, PanCase{186, 0x09, 186},
+                                           PanCase{185, key::kTab, 193}, PanCase{186, key::kTab, 186},
                                            PanCase{185, kShiftF1, 193}, PanCase{5, kShiftTab, 0},
                                            PanCase{16, kShiftTab, 8}, PanCase{0, kLeft, 0},
-                                           PanCase{3, kLeft, 2}, PanCase{0, 0x53, 0}));
+                                           PanCase{3, kLeft, 2}, PanCase{0, key::kDel, 0}));
 
 TEST(CommandLoopTest, PanningRedrawsWithTheLeftMarker) {
   Viewer v(25, 100);

@@ -351,7 +351,7 @@ TEST(MenuKeys, EscKeepsTheViewAndTheHighlightForNextTime) {
   Menu menu({.titles = 8});
   menu.view_.TopLine = 2;
   ASSERT_TRUE(menu.Open(Keys({kDownKey, kDownKey, kEscKey})));
-  EXPECT_EQ(menu.dialogue_.ExitKey, 0x1B);
+  EXPECT_EQ(menu.dialogue_.ExitKey, key::kEsc);
   EXPECT_EQ(menu.view_.TopLine, 2);
   EXPECT_EQ(menu.view_.MenuChoice, 3);
   // The page is back, from the line it showed before.
@@ -364,7 +364,7 @@ TEST(MenuKeys, EscKeepsTheViewAndTheHighlightForNextTime) {
 
 TEST(MenuKeys, EnterGoesToTheStartOfTheChosenSection) {
   Menu menu({.titles = 8});
-  menu.dialogue_.ExitKey = 0x1B;
+  menu.dialogue_.ExitKey = key::kEsc;
   menu.view_.ColumnOffset = 3;
   ASSERT_TRUE(menu.Open(Keys({kDownKey, kDownKey, "\r"})));
   EXPECT_EQ(menu.dialogue_.ExitKey, 0);
