@@ -8,11 +8,17 @@
 namespace quire {
 
 // A line equal to a limit belongs to the lower chunk; lines past the third limit are in chunk 4.
-LineLocation Book::LocateLine(uint16_t line) {
+LineLocation Book::LocateLine(uint16_t line) const {
   int chunk = 1;
   while (chunk < kChunkCount && line > image_.ChunkLimit(chunk)) ++chunk;
-  current_chunk_ = chunk;
   return {chunk, image_.LineOffset(line)};
+}
+
+LineBytes Book::Line(uint16_t line) const {
+  if (line == 0 || line > LineCount()) return {};
+  const LineLocation at = LocateLine(line);
+  const std::span<const uint8_t> chunk = image_.Chunk(at.chunk);
+  return LineBytes(chunk.subspan(std::min<size_t>(at.offset, chunk.size())));
 }
 
 // Lines before the first section count as part of section 1.

@@ -2,7 +2,9 @@
 // bytes are, which section holds a line, and the padding of the menu titles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "book/book_image.h"
 
@@ -13,6 +15,21 @@ struct LineLocation {
   uint16_t offset = 0;  // of the line's first byte in its chunk
 };
 
+// The bytes of one line as a value: its chunk from the line's first byte to the chunk's end.
+// Reads past them give a carriage return, so a line without one ends with its chunk and no read
+// leaves the image.
+class LineBytes {
+ public:
+  LineBytes() = default;
+  explicit LineBytes(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  uint8_t operator[](size_t i) const { return i < bytes_.size() ? bytes_[i] : kCarriageReturn; }
+  // The bytes up to the chunk's end; the line itself ends at its first carriage return.
+  std::span<const uint8_t> Rest() const { return bytes_; }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
 class Book {
  public:
   explicit Book(BookImage& image) : image_(image) {}
@@ -21,11 +38,10 @@ class Book {
   const BookImage& image() const { return image_; }
   uint16_t LineCount() const { return image_.LineCount(); }
 
-  // For 1 <= line <= LineCount. Also makes the line's chunk the current one.
-  LineLocation LocateLine(uint16_t line);
-  int CurrentChunk() const { return current_chunk_; }
-  // Byte of the current chunk; a carriage return past its end.
-  uint8_t ByteAt(size_t offset) const { return image_.ChunkByte(current_chunk_, offset); }
+  // For 1 <= line <= LineCount.
+  LineLocation LocateLine(uint16_t line) const;
+  // The line's bytes; for a line outside 1..LineCount, none (a carriage return at once).
+  LineBytes Line(uint16_t line) const;
 
   uint16_t SectionStartOf(uint16_t line) const;
   uint16_t SectionEndOf(uint16_t line) const;
@@ -38,7 +54,6 @@ class Book {
 
  private:
   BookImage& image_;
-  int current_chunk_ = 1;
   uint8_t menu_title_width_ = 0;
 };
 

@@ -55,6 +55,11 @@ uint8_t BookImage::ChunkByte(int chunk, size_t offset) const {
   return Data()[kHeaderSize + static_cast<size_t>(chunk - 1) * kChunkSize + offset];
 }
 
+std::span<const uint8_t> BookImage::Chunk(int chunk) const {
+  if (chunk < 1 || chunk > kChunkCount) return {};
+  return Bytes().subspan(kHeaderSize + static_cast<size_t>(chunk - 1) * kChunkSize, kChunkSize);
+}
+
 void BookImage::SetChunkByte(int chunk, size_t offset, uint8_t value) {
   uint8_t* bytes = Writable();
   if (bytes == nullptr || chunk < 1 || chunk > kChunkCount || offset >= kChunkSize) return;

@@ -86,6 +86,8 @@ class BookImage {
 
   // Byte `offset` of TextChunk `chunk` (1..4); a carriage return outside the chunk.
   uint8_t ChunkByte(int chunk, size_t offset) const;
+  // TextChunk `chunk` (1..4) whole; empty for another number.
+  std::span<const uint8_t> Chunk(int chunk) const;
   void SetChunkByte(int chunk, size_t offset, uint8_t value);
 
   // Fields, each clamped to what its table can hold. The scheme, the menu style and the menu

@@ -1,13 +1,13 @@
 #include "book/line_decoder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "book/phrase_table.h"
 
 namespace quire {
 namespace {
 
-constexpr size_t kMaxPlainLength = 255;
 // A digit run worth more than this stands for 0.
 constexpr uint64_t kMaxNumberValue = 2147483647;
 
@@ -34,77 +34,83 @@ void AppendCut(std::string& text, uint8_t c, size_t count = 1) {
 
 // The value stops growing once it passes the limit, so a long run of digits cannot overflow;
 // every digit is still passed over.
-uint8_t LineDecoder::ReadNumber(size_t& position) {
+uint8_t LineDecoder::ReadNumber(const LineBytes& line, size_t& position) {
   position += 2;
   uint64_t value = 0;
   bool too_large = false;
-  for (uint8_t b = ByteAt(position); IsDigit(b); b = ByteAt(++position)) {
+  for (uint8_t b = line[position]; IsDigit(b); b = line[++position]) {
     if (too_large) continue;
     value = value * 10 + static_cast<uint64_t>(b - '0');
     too_large = value > kMaxNumberValue;
   }
-  FromNumber = true;
+  state.FromNumber = true;
   return too_large ? 0 : static_cast<uint8_t>(value % 256);
 }
 
-bool LineDecoder::DecodeCell(size_t& position, LineKind kind, uint8_t text_attr) {
-  FromNumber = false;
-  if (kind == LineKind::EscLine) return DecodeEscCell(position);
-  return DecodeNulCell(position, text_attr);
+bool LineDecoder::DecodeCell(const LineBytes& line, size_t& position, LineKind kind, uint8_t text_attr) {
+  state.FromNumber = false;
+  if (kind == LineKind::EscLine) return DecodeEscCell(line, position);
+  return DecodeNulCell(line, position, text_attr);
 }
+
+namespace {
 
 // Both bytes are read only when the first is 00h, so the check never looks past a carriage return.
-bool LineDecoder::AtNumber(size_t position) const {
-  return ByteAt(position) == 0x00 && ByteAt(position + 1) == 0x00;
-}
+bool AtNumber(const LineBytes& line, size_t position) { return line[position] == 0x00 && line[position + 1] == 0x00; }
 
-bool LineDecoder::DecodeEscCell(size_t& position) {
-  const bool has_esc = ByteAt(position) == kEsc;
+}  // namespace
+
+bool LineDecoder::DecodeEscCell(const LineBytes& line, size_t& position) {
+  const bool has_esc = line[position] == kEsc;
   if (has_esc) ++position;
-  if (ByteAt(position) == kCarriageReturn) return false;
-  if (AtNumber(position)) {
-    CellAttr = ReadNumber(position);
-    LastAttr = CellAttr;
+  if (line[position] == kCarriageReturn) return false;
+  if (AtNumber(line, position)) {
+    state.CellAttr = ReadNumber(line, position);
+    state.LastAttr = state.CellAttr;
   } else if (has_esc) {
-    CellAttr = ByteAt(position++);
-    LastAttr = CellAttr;
+    state.CellAttr = line[position++];
+    state.LastAttr = state.CellAttr;
   } else {
-    CellAttr = LastAttr;
+    state.CellAttr = state.LastAttr;
   }
-  if (ByteAt(position) == kCarriageReturn) return false;
-  DecodeCellChar(position);
+  if (line[position] == kCarriageReturn) return false;
+  DecodeCellChar(line, position);
   return true;
 }
 
 // A lone 00h is passed over; a character 00h, 09h or 0Dh is written as a number.
-bool LineDecoder::DecodeNulCell(size_t& position, uint8_t text_attr) {
-  if (ByteAt(position) == 0x00 && ByteAt(position + 1) != 0x00) ++position;
-  if (ByteAt(position) == kCarriageReturn) return false;
-  DecodeCellChar(position);
-  CellAttr = text_attr;
+bool LineDecoder::DecodeNulCell(const LineBytes& line, size_t& position, uint8_t text_attr) {
+  if (line[position] == 0x00 && line[position + 1] != 0x00) ++position;
+  if (line[position] == kCarriageReturn) return false;
+  DecodeCellChar(line, position);
+  state.CellAttr = text_attr;
   return true;
 }
 
-void LineDecoder::DecodeCellChar(size_t& position) {
-  CellChar = AtNumber(position) ? ReadNumber(position) : ByteAt(position++);
+void LineDecoder::DecodeCellChar(const LineBytes& line, size_t& position) {
+  state.CellChar = AtNumber(line, position) ? ReadNumber(line, position) : line[position++];
 }
 
 bool LineDecoder::ApplyRepeatTab() {
-  const bool repeat_tab = CellChar == kTab && !FromNumber;
-  if (!repeat_tab) PrevChar = CellChar;
-  FromNumber = false;
+  const bool repeat_tab = state.CellChar == kTab && !state.FromNumber;
+  if (!repeat_tab) state.PrevChar = state.CellChar;
+  state.FromNumber = false;
   return repeat_tab;
 }
 
 ScreenStartResult LineDecoder::ScreenStart(uint16_t line) {
   ScreenStartResult start;
-  start.position = book_.LocateLine(line).offset;
-  start.marked = Packed() && ByteAt(start.position) == kPackedLineMark;
+  start.bytes = book_.Line(line);
+  start.marked = Packed() && start.bytes[0] == kPackedLineMark;
   if (start.marked) ++start.position;
-  start.kind = KindOf(ByteAt(start.position));
+  start.kind = KindOf(start.bytes[start.position]);
   last_line_kind_ = start.kind;
   if (start.kind == LineKind::PlainLine) {
-    start.position = SkipHiddenPrefix(start.position);
+    const size_t first = start.position;
+    start.position = SkipHiddenPrefix(start.bytes, start.position);
+    for (size_t i = first; i < start.position; ++i) {
+      start.hidden_text += static_cast<int>(PlainExpansion(start.bytes[i], !start.marked && Packed(), false).size());
+    }
     start.start_column = book_.image().MarginWidth();
   }
   return start;
@@ -112,87 +118,84 @@ ScreenStartResult LineDecoder::ScreenStart(uint16_t line) {
 
 // The screen hides a leading "-C-" or, failing that, a leading "[X ... ]". A marker without "]"
 // hides the rest of the line.
-size_t LineDecoder::SkipHiddenPrefix(size_t position) const {
-  if (ByteAt(position) == '-' && ByteAt(position + 1) == 'C' && ByteAt(position + 2) == '-') {
-    return position + 3;
-  }
-  if (ByteAt(position) != '[' || ByteAt(position + 1) != 'X') return position;
+size_t LineDecoder::SkipHiddenPrefix(const LineBytes& line, size_t position) const {
+  if (line[position] == '-' && line[position + 1] == 'C' && line[position + 2] == '-') return position + 3;
+  if (line[position] != '[' || line[position + 1] != 'X') return position;
   position += 2;
-  for (uint8_t b = ByteAt(position); b != kCarriageReturn; b = ByteAt(position)) {
+  for (uint8_t b = line[position]; b != kCarriageReturn; b = line[position]) {
     ++position;
     if (b == ']') break;
   }
   return position;
 }
 
-SkipResult LineDecoder::SkipColumns(size_t position, LineKind kind, bool marked, int start_column,
-                                    int column_offset, uint8_t text_attr) {
-  SkipResult skip{position, start_column, false};
-  LastAttr = text_attr;
+SkipResult LineDecoder::SkipColumns(const ScreenStartResult& start, int column_offset, uint8_t text_attr) {
+  const LineBytes& line = start.bytes;
+  SkipResult skip{start.position, start.start_column, false, 0};
+  const bool phrases = Packed() && !start.marked;
+  state.LastAttr = text_attr;
   while (true) {
-    if (ByteAt(skip.position) == kCarriageReturn) {
+    if (line[skip.position] == kCarriageReturn) {
       skip.ended = true;
       break;
     }
     if (skip.column > column_offset) break;
-    if (kind == LineKind::PlainLine) {
-      skip.column += PlainWidth(ByteAt(skip.position++), marked);
-    } else if (!DecodeCell(skip.position, kind, text_attr)) {
+    if (start.kind == LineKind::PlainLine) {
+      const uint8_t b = line[skip.position++];
+      skip.column += PlainWidth(b, start.marked);
+      skip.text_length += static_cast<int>(PlainExpansion(b, phrases, false).size());
+    } else if (!DecodeCell(line, skip.position, start.kind, text_attr)) {
       skip.ended = true;
       break;
     } else {
-      skip.column += ApplyRepeatTab() ? 8 : 1;
+      const int width = ApplyRepeatTab() ? 8 : 1;
+      skip.column += width;
+      skip.text_length += width;
     }
   }
   return skip;
 }
 
-// Columns a plain-line byte takes on the screen.
+// Columns a plain-line byte takes on the screen: what it stands for in the plain text, but for
+// "~", which is kept in the text and takes no column.
 int LineDecoder::PlainWidth(uint8_t b, bool marked) const {
-  if (b == kTab) return 8;
-  if (Packed() && !marked && IsPhraseCode(b)) return static_cast<int>(PhraseFor(b).size());
-  if (IsMarkupCode(b) || b == kTilde) return 0;
-  return 1;
+  if (b == kTilde) return 0;
+  return static_cast<int>(PlainExpansion(b, Packed() && !marked, false).size());
 }
 
 std::string LineDecoder::BuildPlainLine(uint16_t line, bool keep_markup) {
   if (line == 0 || line > book_.LineCount()) return {};
-  size_t position = book_.LocateLine(line).offset;
-  const LineKind kind = KindOf(ByteAt(position));
+  const LineBytes bytes = book_.Line(line);
+  const LineKind kind = KindOf(bytes[0]);
   last_line_kind_ = kind;
-  if (kind == LineKind::PlainLine) return PlainText(position, keep_markup);
-  return CellText(position, kind);
+  if (kind == LineKind::PlainLine) return PlainText(bytes, keep_markup);
+  return CellText(bytes, kind);
 }
 
-std::string LineDecoder::PlainText(size_t position, bool keep_markup) const {
-  const bool marked = Packed() && ByteAt(position) == kPackedLineMark;
+std::string LineDecoder::PlainText(const LineBytes& line, bool keep_markup) const {
+  size_t position = 0;
+  const bool marked = Packed() && line[position] == kPackedLineMark;
   if (marked) ++position;
   const bool phrases = Packed() && !marked;
   std::string text;
-  for (uint8_t b = ByteAt(position); b != kCarriageReturn && text.size() < kMaxPlainLength;
-       b = ByteAt(++position)) {
-    if (b == kTab) {
-      AppendCut(text, ' ', 8);
-    } else if (phrases && IsPhraseCode(b)) {
-      AppendCut(text, PhraseFor(b));
-    } else if (keep_markup || !IsMarkupCode(b)) {
-      AppendCut(text, b);
-    }
+  for (uint8_t b = line[position]; b != kCarriageReturn && text.size() < kMaxPlainLength; b = line[++position]) {
+    AppendCut(text, PlainExpansion(b, phrases, keep_markup));
   }
   return text;
 }
 
 // The whole line is decoded even past the length limit, since the decoder state carries on to
 // the next line.
-std::string LineDecoder::CellText(size_t position, LineKind kind) {
+std::string LineDecoder::CellText(const LineBytes& line, LineKind kind) {
   std::string text;
-  while (ByteAt(position) != kCarriageReturn) {
+  size_t position = 0;
+  while (line[position] != kCarriageReturn) {
     // Attributes have no place in plain text; the NulLine attribute is irrelevant here.
-    if (!DecodeCell(position, kind, 0)) break;
+    if (!DecodeCell(line, position, kind, 0)) break;
     if (ApplyRepeatTab()) {
-      AppendCut(text, Printable(PrevChar), 8);
+      AppendCut(text, Printable(state.PrevChar), 8);
     } else {
-      AppendCut(text, Printable(CellChar));
+      AppendCut(text, Printable(state.CellChar));
     }
   }
   return text;

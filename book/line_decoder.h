@@ -3,11 +3,14 @@
 // into screen cells or into plain text. The decoder's state carries from one line to the next.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "book/book.h"
+#include "book/phrase_table.h"
 
 namespace quire {
 
@@ -18,6 +21,7 @@ inline constexpr uint8_t kTab = 0x09;
 inline constexpr uint8_t kFormFeed = 0x0C;
 inline constexpr uint8_t kTilde = 0x7E;
 inline constexpr uint8_t kPackedLineMark = 0x01;
+inline constexpr size_t kMaxPlainLength = 255;
 
 // Emphasis codes of plain lines: 3, 6 and 16 switch it on, 4, 5 and 17 off.
 inline bool IsEmphasisOn(uint8_t b) { return b == 3 || b == 6 || b == 16; }
@@ -26,6 +30,27 @@ inline bool IsMarkupCode(uint8_t b) { return IsEmphasisOn(b) || IsEmphasisOff(b)
 
 // c, or a blank when c is below 20h.
 inline uint8_t Printable(uint8_t c) { return c < 0x20 ? ' ' : c; }
+
+namespace detail {
+// Every byte as a one-character string, and a tab's eight blanks.
+inline constexpr std::array<char, 256> kEveryByte = [] {
+  std::array<char, 256> bytes{};
+  for (int b = 0; b < 256; ++b) bytes[static_cast<size_t>(b)] = static_cast<char>(b);
+  return bytes;
+}();
+inline constexpr std::string_view kTabBlanks = "        ";
+}  // namespace detail
+
+// What one stored byte of a plain line is in the line's plain text: a tab eight blanks, a phrase
+// code (where `phrases` apply: a packed book, an unmarked line) its phrase, an emphasis code
+// nothing (itself with `keep_markup`), any other byte itself. The one rule the plain text, the
+// find's folded text and the layout of a row all read.
+inline std::string_view PlainExpansion(uint8_t b, bool phrases, bool keep_markup) {
+  if (b == kTab) return detail::kTabBlanks;
+  if (phrases && IsPhraseCode(b)) return PhraseFor(b);
+  if (!keep_markup && IsMarkupCode(b)) return {};
+  return std::string_view(&detail::kEveryByte[b], 1);
+}
 
 // What the decoder carries from cell to cell and from line to line, as one value.
 struct DecoderState {
@@ -38,31 +63,33 @@ struct DecoderState {
 };
 
 struct ScreenStartResult {
-  size_t position = 0;  // first byte the screen shows, in the current chunk
+  LineBytes bytes;      // the line's bytes; positions count from its first byte
+  size_t position = 0;  // first byte the screen shows
   LineKind kind = LineKind::PlainLine;
   bool marked = false;   // the line began with the PackedLineMark
   int start_column = 0;  // MarginWidth for a plain line, 0 otherwise
+  int hidden_text = 0;   // characters of the plain text before `position`: a hidden prefix
 };
 
 struct SkipResult {
   size_t position = 0;
-  int column = 0;     // the column count reached
-  bool ended = false;  // the line ended during the walk
+  int column = 0;       // the column count reached
+  bool ended = false;   // the line ended during the walk
+  int text_length = 0;  // characters of the plain text the skipped bytes stand for
 };
 
 class LineDecoder {
  public:
-  explicit LineDecoder(Book& book) : book_(book) {}
+  explicit LineDecoder(const Book& book) : book_(book) {}
 
-  Book& book() { return book_; }
-  uint8_t ByteAt(size_t position) const { return book_.ByteAt(position); }
+  const Book& book() const { return book_; }
 
   // Moves past the two 00h bytes and the digits; sets FromNumber.
-  uint8_t ReadNumber(size_t& position);
+  uint8_t ReadNumber(const LineBytes& line, size_t& position);
   // One cell of an EscLine or NulLine. Returns false when the line ended before a character was
   // produced (the position is then left on the carriage return). text_attr is what a NulLine's
   // characters take.
-  bool DecodeCell(size_t& position, LineKind kind, uint8_t text_attr);
+  bool DecodeCell(const LineBytes& line, size_t& position, LineKind kind, uint8_t text_attr);
   // The rule applied after every decoded cell: true when the cell is a RepeatTab (a 09h not given
   // as a number); otherwise PrevChar takes the cell's character. Clears FromNumber.
   bool ApplyRepeatTab();
@@ -71,8 +98,7 @@ class LineDecoder {
   ScreenStartResult ScreenStart(uint16_t line);
   // Walks past the columns panned off to the left (column_offset >= 1), leaving the decoder state
   // as if they had been drawn.
-  SkipResult SkipColumns(size_t position, LineKind kind, bool marked, int start_column,
-                         int column_offset, uint8_t text_attr);
+  SkipResult SkipColumns(const ScreenStartResult& start, int column_offset, uint8_t text_attr);
   // The line as plain text of at most 255 characters; empty above LineCount.
   std::string BuildPlainLine(uint16_t line, bool keep_markup);
 
@@ -82,33 +108,18 @@ class LineDecoder {
   // Whether bytes 127..254 of an unmarked plain line are phrase codes.
   bool Packed() const { return book_.image().PackedTextFlag() != 0; }
 
-  DecoderState State() const { return {CellChar, CellAttr, LastAttr, PrevChar, FromNumber}; }
-  void Restore(const DecoderState& state) {
-    CellChar = state.CellChar;
-    CellAttr = state.CellAttr;
-    LastAttr = state.LastAttr;
-    PrevChar = state.PrevChar;
-    FromNumber = state.FromNumber;
-  }
-
-  // Decoder state.
-  uint8_t CellChar = 0;
-  uint8_t CellAttr = 0;
-  uint8_t LastAttr = 0;
-  uint8_t PrevChar = ' ';
-  bool FromNumber = false;
+  DecoderState state;
 
  private:
-  bool AtNumber(size_t position) const;
-  bool DecodeEscCell(size_t& position);
-  bool DecodeNulCell(size_t& position, uint8_t text_attr);
-  void DecodeCellChar(size_t& position);
-  size_t SkipHiddenPrefix(size_t position) const;
+  bool DecodeEscCell(const LineBytes& line, size_t& position);
+  bool DecodeNulCell(const LineBytes& line, size_t& position, uint8_t text_attr);
+  void DecodeCellChar(const LineBytes& line, size_t& position);
+  size_t SkipHiddenPrefix(const LineBytes& line, size_t position) const;
   int PlainWidth(uint8_t b, bool marked) const;
-  std::string PlainText(size_t position, bool keep_markup) const;
-  std::string CellText(size_t position, LineKind kind);
+  std::string PlainText(const LineBytes& line, bool keep_markup) const;
+  std::string CellText(const LineBytes& line, LineKind kind);
 
-  Book& book_;
+  const Book& book_;
   LineKind last_line_kind_ = LineKind::PlainLine;
 };
 
@@ -116,8 +127,8 @@ class LineDecoder {
 // over lines (the find's) that must not change what the screen draws next.
 class KeepDecoderState {
  public:
-  explicit KeepDecoderState(LineDecoder& decoder) : decoder_(decoder), saved_(decoder.State()) {}
-  ~KeepDecoderState() { decoder_.Restore(saved_); }
+  explicit KeepDecoderState(LineDecoder& decoder) : decoder_(decoder), saved_(decoder.state) {}
+  ~KeepDecoderState() { decoder_.state = saved_; }
   KeepDecoderState(const KeepDecoderState&) = delete;
   KeepDecoderState& operator=(const KeepDecoderState&) = delete;
 

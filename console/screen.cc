@@ -82,6 +82,16 @@ void Screen::PutString(int x, int y, uint8_t attr, std::string_view text) {
   }
 }
 
+void Screen::PutCells(int x, int y, std::span<const Cell> cells) {
+  const int offset = Offset(x, y);
+  const int size = static_cast<int>(frame_.cells.size());
+  const int first = std::clamp(offset, 0, size);
+  const int last = std::clamp(offset + static_cast<int>(cells.size()), 0, size);
+  if (first < last) {
+    std::copy(cells.begin() + (first - offset), cells.begin() + (last - offset), frame_.cells.begin() + first);
+  }
+}
+
 void Screen::PutChars(int x, int y, std::string_view text) {
   int offset = Offset(x, y);
   for (const char c : text) {

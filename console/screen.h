@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ class Screen {
   // --- Writing -------------------------------------------------------------------------------
   void PutString(int x, int y, uint8_t attr, std::string_view text);
   void PutChars(int x, int y, std::string_view text);
+  // Cells of their own characters and attributes, from (x, y) on.
+  void PutCells(int x, int y, std::span<const Cell> cells);
   void PutAttrRun(int x, int y, uint8_t attr, int count);
   static uint8_t MakeAttr(int fore, int back) { return static_cast<uint8_t>(back * 16 + fore); }
   void PutColoured(int x, int y, int fore, int back, std::string_view text);

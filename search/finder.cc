@@ -6,7 +6,7 @@
 
 #include "console/strings.h"
 #include "viewer/bottom_row.h"
-#include "search/row_columns.h"
+#include "viewer/row_layout.h"
 
 namespace quire {
 namespace {
@@ -178,9 +178,10 @@ void Finder::ShowHit(const FoldedLines::Place& hit) {
 // that show its characters are touched.
 void Finder::RepaintHit(const FoldedLines::Place& hit, int row) {
   Screen& screen = console_.screen();
-  const RowColumns columns(decoder_, hit.line, view_.ColumnOffset, view_.TextAttr);
+  const KeepDecoderState keep(decoder_);  // the row is laid out again only to find its columns
+  const RowLayout layout = LayOutRow(decoder_, hit.line, renderer_.Style());
   for (int k = 0; k < static_cast<int>(search_text_.size()); ++k) {
-    const int col = columns.ColumnOf(hit.position + k);
+    const int col = layout.ColumnOf(hit.position + k);
     if (col == 0) continue;
     screen.PutString(col, row, view_.FoundAttr, std::string(1, static_cast<char>(screen.CharAt(col, row))));
   }

@@ -5,13 +5,11 @@
 
 #include "console/strings.h"
 
-#include "book/phrase_table.h"
 #include "console/keyboard.h"
 
 namespace quire {
 namespace {
 
-constexpr size_t kMaxPlainLength = 255;
 // Room for one line: its characters and its carriage return; and behind the last line, the
 // bytes that an expansion copies beyond its length.
 constexpr size_t kLineRoom = kMaxPlainLength + 1;
@@ -32,21 +30,9 @@ FoldedLines::ExpansionTable FoldedLines::MakeTable(bool phrases) {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
     Expansion& e = table[static_cast<size_t>(b)];
-    if (byte == kTab) {
-      e.chars.fill(' ');
-      e.length = 8;
-    } else if (IsMarkupCode(byte)) {
-      e.length = 0;
-    } else if (phrases && IsPhraseCode(byte)) {
-      const std::string_view phrase = PhraseFor(byte);
-      for (size_t i = 0; i < phrase.size(); ++i) {
-        e.chars[i] = static_cast<char>(UpperKey(static_cast<uint8_t>(phrase[i])));
-      }
-      e.length = static_cast<uint8_t>(phrase.size());
-    } else {
-      e.chars[0] = static_cast<char>(UpperKey(byte));
-      e.length = 1;
-    }
+    const std::string_view text = PlainExpansion(byte, phrases, false);
+    for (size_t i = 0; i < text.size(); ++i) e.chars[i] = static_cast<char>(UpperKey(static_cast<uint8_t>(text[i])));
+    e.length = static_cast<uint8_t>(text.size());
   }
   return table;
 }
@@ -62,38 +48,28 @@ void FoldedLines::Build(uint16_t first, uint16_t last) {
 
 bool FoldedLines::Complete() const { return started_ && BuiltLines() >= decoder_.book().image().LineCount(); }
 
-const uint8_t* FoldedLines::Chunk(int chunk) const {
-  return decoder_.book().image().Bytes().data() + kHeaderSize + static_cast<size_t>(chunk - 1) * kChunkSize;
-}
-
 void FoldedLines::Start() {
   started_ = true;
   text_.assign(static_cast<size_t>(decoder_.book().image().LineCount()) * kLineRoom + kCopySlack, '\0');
   length_ = 0;
-  build_state_ = decoder_.State();  // the text is that of the lines as the screen would decode them now
+  build_state_ = decoder_.state;  // the text is that of the lines as the screen would decode them now
 }
 
-// The lines in reading order. The chunk of each is the book's own choice (the first whose last line
-// is not below it), which for lines in increasing order never goes back; the line table is read
-// straight from the header, as this runs for every line of the book.
+// The lines in reading order, from where the last step stopped.
 void FoldedLines::BuildUpTo(uint16_t last) {
   if (Complete()) return;
   if (!started_) Start();
-  const BookImage& image = decoder_.book().image();
-  const uint8_t* header = image.Bytes().data();
-  last = std::min(last, image.LineCount());
-  const DecoderState screen_state = decoder_.State();  // building must not change what the screen draws next
-  decoder_.Restore(build_state_);
+  const Book& book = decoder_.book();
+  last = std::min(last, book.LineCount());
+  const DecoderState screen_state = decoder_.state;  // building must not change what the screen draws next
+  decoder_.state = build_state_;
   for (size_t line = BuiltLines() + 1u; line <= last; ++line) {
-    while (chunk_ < kChunkCount && line > image.ChunkLimit(chunk_)) ++chunk_;
-    const uint8_t* entry = header + header::kLineTable + 2 * line;
-    const size_t offset = std::min<size_t>(entry[0] | (entry[1] << 8), kChunkSize);
-    AppendLine(static_cast<uint16_t>(line), Chunk(chunk_), offset);
+    AppendLine(static_cast<uint16_t>(line), book.Line(static_cast<uint16_t>(line)));
     text_[length_++] = static_cast<char>(kCarriageReturn);
     line_starts_.push_back(length_);
   }
-  build_state_ = decoder_.State();
-  decoder_.Restore(screen_state);
+  build_state_ = decoder_.state;
+  decoder_.state = screen_state;
   if (Complete()) Finish();
 }
 
@@ -129,26 +105,24 @@ int FoldedLines::FindInRun(std::string_view pattern, char rarest) const {
   return 0;
 }
 
-void FoldedLines::AppendLine(uint16_t line, const uint8_t* chunk, size_t offset) {
-  const uint8_t* begin = chunk + offset;
-  const uint8_t* chunk_end = chunk + kChunkSize;
-  if (begin < chunk_end && (*begin == kEsc || *begin == 0x00)) {
+void FoldedLines::AppendLine(uint16_t line, const LineBytes& bytes) {
+  std::span<const uint8_t> rest = bytes.Rest();
+  if (!rest.empty() && (rest[0] == kEsc || rest[0] == 0x00)) {
     AppendCells(line);
     return;
   }
   const bool packed = decoder_.Packed();
-  const bool marked = packed && begin < chunk_end && *begin == kPackedLineMark;
-  if (marked) ++begin;
-  AppendPlain(begin, chunk_end, packed && !marked ? packed_table_ : plain_table_);
+  const bool marked = packed && !rest.empty() && rest[0] == kPackedLineMark;
+  if (marked) rest = rest.subspan(1);
+  AppendPlain(rest, packed && !marked ? packed_table_ : plain_table_);
 }
 
 // A line without its carriage return ends with its chunk.
-void FoldedLines::AppendPlain(const uint8_t* begin, const uint8_t* chunk_end, const ExpansionTable& table) {
+void FoldedLines::AppendPlain(std::span<const uint8_t> bytes, const ExpansionTable& table) {
   char* const line_start = text_.data() + length_;
   char* const limit = line_start + kMaxPlainLength;
   char* out = line_start;
-  for (const uint8_t* p = begin; p < chunk_end; ++p) {
-    const uint8_t b = *p;
+  for (const uint8_t b : bytes) {
     if (b == kCarriageReturn) break;
     std::memcpy(out, table[b].chars.data(), 8);
     out += table[b].length;

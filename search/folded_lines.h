@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +58,9 @@ class FoldedLines {
 
   void Start();
   void Finish();
-  void AppendLine(uint16_t line, const uint8_t* chunk, size_t offset);
-  void AppendPlain(const uint8_t* begin, const uint8_t* chunk_end, const ExpansionTable& table);
+  void AppendLine(uint16_t line, const LineBytes& bytes);
+  void AppendPlain(std::span<const uint8_t> bytes, const ExpansionTable& table);
   void AppendCells(uint16_t line);
-  const uint8_t* Chunk(int chunk) const;
 
   LineDecoder& decoder_;
   ExpansionTable packed_table_;  // bytes 127..254 are phrases
@@ -71,7 +71,6 @@ class FoldedLines {
   bool started_ = false;
   // The decoder's state as the lines built so far left it: the next step goes on from there.
   DecoderState build_state_;
-  int chunk_ = 1;
   std::string_view run_;
   size_t run_begin_ = 0;
   std::array<size_t, 256> counts_{};  // how often each character stands in text_

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "book/phrase_table.h"
 #include "console/strings.h"
 
 namespace quire {
@@ -21,13 +20,6 @@ constexpr std::array<SchemeAttrs, kSchemeCount> kSchemes = {{
 
 constexpr int kLastColumn = kScreenColumns;
 constexpr uint8_t kSectionSign = 0x15;
-
-// Cells a TAB (or a repeated character) fills from col: 8, fewer at the end of the row.
-int TabWidthAt(int col) {
-  if (col <= kLastColumn - 7) return 8;
-  if (col <= kLastColumn) return kLastColumn + 1 - col;
-  return 0;
-}
 
 std::string Chr(uint8_t c) { return std::string(1, static_cast<char>(c)); }
 
@@ -50,94 +42,12 @@ void Renderer::SetPromptAttr() {
   view_.PromptAttr = (scheme == 4 || scheme == 7) ? Screen::MakeAttr(15, 0) : Screen::MakeAttr(15, 1);
 }
 
-// Every row is written from column 1 to 80, so pages never need clearing first.
 void Renderer::DrawRow(uint16_t line, int row) {
-  uint8_t row_attr = view_.TextAttr;
-  if (line > book_.LineCount()) {
-    screen_.PutString(1, row, view_.TextAttr, RepeatChar(' ', kScreenColumns));
-    return;
-  }
-  const ScreenStartResult start = decoder_.ScreenStart(line);
-  const bool plain = start.kind == LineKind::PlainLine;
-  size_t position = start.position;
-  int col = start.start_column + 1;
-  bool ended = false;
-  if (view_.ColumnOffset > 0) {
-    const SkipResult skip = decoder_.SkipColumns(position, start.kind, start.marked, start.start_column,
-                                                 view_.ColumnOffset, view_.TextAttr);
-    position = skip.position;
-    ended = skip.ended;
-    col = ended ? 1 : skip.column - view_.ColumnOffset + 1;
-    if (!ended && start.kind == LineKind::EscLine) {
-      // A stored screen image continues its last cell's look into the columns panned away.
-      screen_.PutString(1, row, decoder_.LastAttr, RepeatChar(decoder_.PrevChar, col - 1));
-    } else if (!ended) {
-      screen_.PutString(1, row, view_.TextAttr, RepeatChar(' ', col - 1));
-    }
-  }
-  if (!ended && plain) {
-    // On a panned row the margin falls on cells already blanked or about to be overwritten.
-    screen_.PutString(1, row, view_.TextAttr, view_.MarginString);
-    col = DrawPlainText(row, position, start.marked, col, row_attr);
-    // A plain line stops just past the byte that did not fit; the marker says more follows it.
-    if (col > kLastColumn && decoder_.ByteAt(position) != kCarriageReturn) {
-      screen_.PutString(kLastColumn, row, row_attr, Chr(kRightMarker));
-    }
-  } else if (!ended) {
-    col = DrawCells(row, position, start.kind, col);
-  }
-  const int from = std::min(col, kLastColumn + 1);
-  screen_.PutString(from, row, row_attr, RepeatChar(' ', kLastColumn + 1 - from));
-  if (view_.ColumnOffset > 0) screen_.PutString(1, row, row_attr, Chr(kLeftMarker));
+  const RowLayout layout = LayOutRow(decoder_, line, Style());
+  screen_.PutCells(1, row, layout.cells);
 }
 
-int Renderer::DrawPlainText(int row, size_t& position, bool marked, int col, uint8_t& row_attr) {
-  const bool phrases = decoder_.Packed() && !marked;
-  for (uint8_t b = decoder_.ByteAt(position); b != kCarriageReturn; b = decoder_.ByteAt(position)) {
-    ++position;
-    if (IsEmphasisOn(b)) {
-      row_attr = view_.HighlightAttr;
-    } else if (IsEmphasisOff(b)) {
-      row_attr = view_.TextAttr;
-    } else if (b == kTab) {
-      screen_.PutString(col, row, row_attr, RepeatChar(' ', TabWidthAt(col)));
-      col += 8;
-    } else if (phrases && IsPhraseCode(b) && col <= kLastColumn) {
-      const std::string_view phrase = PhraseFor(b);
-      const int length = static_cast<int>(phrase.size());
-      const int fits = std::min(length, kLastColumn + 1 - col);
-      screen_.PutString(col, row, row_attr, phrase.substr(0, static_cast<size_t>(fits)));
-      // A phrase cut at the row's end ends the row like any byte that did not fit.
-      if (fits < length) return kLastColumn + 1;
-      col += length;
-    } else if (col > kLastColumn) {
-      return col;  // this byte did not fit: the row ends here
-    } else if (b != kTilde) {
-      screen_.PutString(col, row, row_attr, Chr(b == kFormFeed ? ' ' : b));
-      ++col;
-    }
-  }
-  return col;
-}
-
-int Renderer::DrawCells(int row, size_t& position, LineKind kind, int col) {
-  // The whole line is decoded even past the row's end, as the decoder state carries on.
-  while (decoder_.ByteAt(position) != kCarriageReturn) {
-    if (!decoder_.DecodeCell(position, kind, view_.TextAttr)) break;
-    const bool repeat_tab = decoder_.CellChar == kTab && !decoder_.FromNumber;
-    if (col <= kLastColumn) {
-      if (repeat_tab) {
-        screen_.PutString(col, row, decoder_.CellAttr, RepeatChar(decoder_.PrevChar, TabWidthAt(col)));
-        col += 8;
-      } else {
-        screen_.PutString(col, row, decoder_.CellAttr, Chr(decoder_.CellChar));
-        ++col;
-      }
-    }
-    decoder_.ApplyRepeatTab();
-  }
-  return col;
-}
+RowStyle Renderer::Style() const { return {view_.TextAttr, view_.HighlightAttr, view_.ColumnOffset}; }
 
 void Renderer::DrawPage() {
   for (int row = 2; row <= view_.ScreenRows - 1; ++row) {

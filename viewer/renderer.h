@@ -11,6 +11,7 @@
 #include "book/book.h"
 #include "book/line_decoder.h"
 #include "console/screen.h"
+#include "viewer/row_layout.h"
 #include "viewer/view_state.h"
 
 namespace quire {
@@ -28,8 +29,6 @@ inline constexpr std::string_view kMenuBarEnd = " <I>nfo, <M>enu ";
 inline constexpr std::string_view kInfoBarEnd = "         <I>nfo ";
 inline constexpr std::string_view kCommandList = "PgUp/Dn,Hm,End, <F>ind, <R>epeat, ";
 inline constexpr std::string_view kQuitText = " <Q>uit ";
-inline constexpr uint8_t kLeftMarker = 0xAE;   // «
-inline constexpr uint8_t kRightMarker = 0xAF;  // »
 
 class Renderer {
  public:
@@ -40,6 +39,8 @@ class Renderer {
   void SetPromptAttr();
 
   void DrawRow(uint16_t line, int row);
+  // How rows are laid out now: the scheme's attributes and the pan.
+  RowStyle Style() const;
   void DrawPage();
   void DrawStatusBars();
   void ShowPosition();
@@ -53,11 +54,6 @@ class Renderer {
   static std::string OutputCommands(uint8_t output_options);
 
  private:
-  // The text of a line from `position`, starting at column col of the row; each returns the
-  // column reached.
-  int DrawPlainText(int row, size_t& position, bool marked, int col, uint8_t& row_attr);
-  int DrawCells(int row, size_t& position, LineKind kind, int col);
-
   Screen& screen_;
   Book& book_;
   LineDecoder& decoder_;

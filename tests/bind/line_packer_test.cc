@@ -38,9 +38,11 @@ struct LineView {
 };
 
 // The characters a plain line shows, walked byte by byte as the page drawing does.
-std::string ScreenText(LineDecoder& decoder, size_t position, bool marked) {
+std::string ScreenText(LineDecoder& decoder, const ScreenStartResult& start) {
   std::string shown;
-  for (uint8_t b = decoder.ByteAt(position); b != 0x0D; b = decoder.ByteAt(++position)) {
+  const bool marked = start.marked;
+  size_t position = start.position;
+  for (uint8_t b = start.bytes[position]; b != 0x0D; b = start.bytes[++position]) {
     if (decoder.Packed() && !marked && IsPhraseCode(b)) shown += PhraseFor(b);
     else if (b == kTab) shown += std::string(8, ' ');
     else if (!IsMarkupCode(b) && b != kTilde) shown += static_cast<char>(b);
@@ -53,13 +55,10 @@ LineView ViewOf(LineDecoder& decoder, uint16_t line) {
   view.plain = decoder.BuildPlainLine(line, true);
   const ScreenStartResult start = decoder.ScreenStart(line);
   view.kind = start.kind;
-  if (start.kind == LineKind::PlainLine) view.screen = ScreenText(decoder, start.position, start.marked);
+  if (start.kind == LineKind::PlainLine) view.screen = ScreenText(decoder, start);
   // Skipping past the end of the line walks all of it and counts its columns.
   const int past_the_end = 100000;
-  view.columns = decoder
-                     .SkipColumns(start.position, start.kind, start.marked, start.start_column,
-                                  past_the_end, kTextAttr)
-                     .column;
+  view.columns = decoder.SkipColumns(start, past_the_end, kTextAttr).column;
   return view;
 }
 

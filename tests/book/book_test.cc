@@ -32,7 +32,6 @@ TEST_P(LocateLineTest, PicksTheChunkByTheLimits) {
   const LineLocation location = book.LocateLine(c.line);
   EXPECT_EQ(location.chunk, c.chunk);
   EXPECT_EQ(location.offset, 1234);
-  EXPECT_EQ(book.CurrentChunk(), c.chunk);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,18 +56,35 @@ TEST(BookTest, LocatesBuiltLinesAcrossChunks) {
   const LineLocation third = book.LocateLine(3);
   EXPECT_EQ(third.chunk, 2);
   EXPECT_EQ(third.offset, 0) << "the first line of a chunk starts at 0";
-  EXPECT_EQ(book.ByteAt(0), 'x');
+  EXPECT_EQ(book.Line(3)[0], 'x');
   EXPECT_EQ(book.LocateLine(4).offset, 40001);
+  EXPECT_EQ(book.Line(4)[0], 'b');
+}
+
+// A line's bytes are a value: reading one line's never depends on which line was read before,
+// and past the chunk's end they read as carriage returns.
+TEST(BookTest, ALinesBytesDoNotDependOnTheLineReadBefore) {
+  const std::string long_line(40000, 'x');
+  BookImage image = BuildBook({"a", long_line, long_line, "b"});
+  Book book(image);
+  const LineBytes first = book.Line(1);
+  const LineBytes fourth = book.Line(4);
+  EXPECT_EQ(first[0], 'a');
+  EXPECT_EQ(fourth[0], 'b');
+  EXPECT_EQ(first[1], kCarriageReturn);
+  EXPECT_EQ(fourth[kChunkSize], kCarriageReturn);
+  EXPECT_EQ(book.Line(0)[0], kCarriageReturn);
+  EXPECT_EQ(book.Line(5)[0], kCarriageReturn);
 }
 
 TEST(BookTest, EmptyLinesAreLoneCarriageReturns) {
   BookImage image = BuildBook({"", "", "~"});
   Book book(image);
   for (uint16_t line = 1; line <= 3; ++line) EXPECT_EQ(book.LocateLine(line).offset, line - 1);
-  EXPECT_EQ(book.ByteAt(0), kCarriageReturn);
-  EXPECT_EQ(book.ByteAt(1), kCarriageReturn);
-  EXPECT_EQ(book.ByteAt(2), '~');
-  EXPECT_EQ(book.ByteAt(3), kCarriageReturn);
+  EXPECT_EQ(book.Line(1)[0], kCarriageReturn);
+  EXPECT_EQ(book.Line(2)[0], kCarriageReturn);
+  EXPECT_EQ(book.Line(3)[0], '~');
+  EXPECT_EQ(book.Line(3)[1], kCarriageReturn);
 }
 
 // The section that holds a line, as (first line, last line).

@@ -43,11 +43,11 @@ class DecoderTest : public ::testing::Test {
     const ScreenStartResult start = decoder_.ScreenStart(line);
     size_t position = start.position;
     std::vector<Cell> cells;
-    while (decoder_.ByteAt(position) != kCarriageReturn) {
-      if (!decoder_.DecodeCell(position, start.kind, kTextAttr)) break;
+    while (start.bytes[position] != kCarriageReturn) {
+      if (!decoder_.DecodeCell(start.bytes, position, start.kind, kTextAttr)) break;
       const bool repeat = decoder_.ApplyRepeatTab();
-      const uint8_t ch = repeat ? decoder_.PrevChar : decoder_.CellChar;
-      cells.insert(cells.end(), repeat ? 8 : 1, Cell{ch, decoder_.CellAttr});
+      const uint8_t ch = repeat ? decoder_.state.PrevChar : decoder_.state.CellChar;
+      cells.insert(cells.end(), repeat ? 8 : 1, Cell{ch, decoder_.state.CellAttr});
     }
     last_position_ = position;
     return cells;
@@ -79,9 +79,9 @@ TEST_P(ReadNumberTest, GivesTheRunModulo256OrZero) {
   Load({Bytes({0x00, 0x00, 0x00}) + c.digits + "x"});
   decoder_.ScreenStart(1);
   size_t position = 1;
-  decoder_.FromNumber = false;
-  EXPECT_EQ(decoder_.ReadNumber(position), c.value);
-  EXPECT_TRUE(decoder_.FromNumber);
+  decoder_.state.FromNumber = false;
+  EXPECT_EQ(decoder_.ReadNumber(book_.Line(1), position), c.value);
+  EXPECT_TRUE(decoder_.state.FromNumber);
   EXPECT_EQ(position, 3 + c.digits.size()) << "the run ends at the first byte that is not a digit";
 }
 
@@ -96,7 +96,7 @@ TEST_F(DecoderTest, NumberRunStopsAtTheCarriageReturn) {
   Load({Bytes({0x00, 0x00, 0x00, '6', '6'}), "77"});
   decoder_.ScreenStart(1);
   size_t position = 1;
-  EXPECT_EQ(decoder_.ReadNumber(position), 66);
+  EXPECT_EQ(decoder_.ReadNumber(book_.Line(1), position), 66);
   EXPECT_EQ(position, 5u);
 }
 
@@ -112,9 +112,9 @@ class CellsTest : public DecoderTest, public ::testing::WithParamInterface<CellC
 TEST_P(CellsTest, DecodesToTheseCells) {
   const CellCase& c = GetParam();
   Load({c.line});
-  decoder_.LastAttr = 0x55;
+  decoder_.state.LastAttr = 0x55;
   EXPECT_EQ(Cells(1), c.cells);
-  EXPECT_EQ(decoder_.ByteAt(last_position_), kCarriageReturn) << "the walk ends on the carriage return";
+  EXPECT_EQ(book_.Line(1)[last_position_], kCarriageReturn) << "the walk ends on the carriage return";
 }
 
 const Cell kA{'A', kTextAttr};
@@ -163,14 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DecoderTest, NumberedAttributeBecomesLastAttr) {
   Load({Bytes({0x1B, 0x1E, 'A', 0x00, 0x00, '3', '1', 'Z'})});
   Cells(1);
-  EXPECT_EQ(decoder_.LastAttr, 0x1F);
+  EXPECT_EQ(decoder_.state.LastAttr, 0x1F);
 }
 
 TEST_F(DecoderTest, CellCutShortLeavesThePositionOnTheCarriageReturn) {
   Load({Bytes({0x1B, 0x1E, 'A', 0x1B, 0x1F})});
   decoder_.ScreenStart(1);
   size_t position = 3;
-  EXPECT_FALSE(decoder_.DecodeCell(position, LineKind::EscLine, kTextAttr));
+  EXPECT_FALSE(decoder_.DecodeCell(book_.Line(1), position, LineKind::EscLine, kTextAttr));
   EXPECT_EQ(position, 5u);
 }
 
@@ -181,14 +181,14 @@ TEST_F(DecoderTest, PrevCharCarriesIntoTheNextLine) {
 }
 
 TEST_F(DecoderTest, ApplyRepeatTabClearsFromNumber) {
-  decoder_.CellChar = 0x09;
-  decoder_.FromNumber = true;
-  decoder_.PrevChar = 'z';
+  decoder_.state.CellChar = 0x09;
+  decoder_.state.FromNumber = true;
+  decoder_.state.PrevChar = 'z';
   EXPECT_FALSE(decoder_.ApplyRepeatTab());
-  EXPECT_EQ(decoder_.PrevChar, 0x09);
-  EXPECT_FALSE(decoder_.FromNumber);
+  EXPECT_EQ(decoder_.state.PrevChar, 0x09);
+  EXPECT_FALSE(decoder_.state.FromNumber);
   EXPECT_TRUE(decoder_.ApplyRepeatTab()) << "the same 09h, not from a number, is a RepeatTab";
-  EXPECT_EQ(decoder_.PrevChar, 0x09);
+  EXPECT_EQ(decoder_.state.PrevChar, 0x09);
 }
 
 // ScreenStart: the first byte shown, the kind and the start column.
@@ -213,10 +213,10 @@ TEST_P(ScreenStartTest, FindsTheFirstShownByte) {
   EXPECT_EQ(start.marked, c.marked);
   EXPECT_EQ(start.start_column, c.start_column);
   EXPECT_EQ(decoder_.LastLineKind(), c.kind);
-  EXPECT_EQ(book_.CurrentChunk(), 1);
+  EXPECT_EQ(start.bytes[0], static_cast<uint8_t>(c.line.empty() ? kCarriageReturn : c.line[0]));
 }
 
-constexpr size_t kLine2 = 6;  // "first" and its carriage return come before line 2
+constexpr size_t kLine2 = 0;  // positions count from the line's own first byte
 constexpr auto kPlain = LineKind::PlainLine;
 constexpr auto kEscLine = LineKind::EscLine;
 constexpr auto kNulLine = LineKind::NulLine;
@@ -344,7 +344,7 @@ TEST_P(SkipColumnsTest, StopsInFrontOfTheFirstItemPastTheOffset) {
   Load({c.line}, {.packed = c.packed, .margin = c.margin});
   const ScreenStartResult start = decoder_.ScreenStart(1);
   const SkipResult skip =
-      decoder_.SkipColumns(start.position, start.kind, start.marked, start.start_column, c.offset, kTextAttr);
+      decoder_.SkipColumns(start, c.offset, kTextAttr);
   EXPECT_EQ(skip.position - start.position, c.position);
   EXPECT_EQ(skip.column, c.column);
   EXPECT_EQ(skip.ended, c.ended);
@@ -370,18 +370,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DecoderTest, SkipLeavesTheStateAsIfDrawn) {
   Load({Bytes({0x1B, 0x1E, 'A', 0x1B, 0x2F, 'B', 'C', 'D'})});
   const ScreenStartResult start = decoder_.ScreenStart(1);
-  decoder_.SkipColumns(start.position, start.kind, start.marked, 0, 2, kTextAttr);
-  EXPECT_EQ(decoder_.LastAttr, 0x2F);
-  EXPECT_EQ(decoder_.PrevChar, 'C');
-  EXPECT_FALSE(decoder_.FromNumber);
+  decoder_.SkipColumns(start, 2, kTextAttr);
+  EXPECT_EQ(decoder_.state.LastAttr, 0x2F);
+  EXPECT_EQ(decoder_.state.PrevChar, 'C');
+  EXPECT_FALSE(decoder_.state.FromNumber);
 }
 
 TEST_F(DecoderTest, SkipStartsLastAttrAtTextAttr) {
   Load({Bytes({0x00, 'A', 'B'})});
-  decoder_.LastAttr = 0x55;
+  decoder_.state.LastAttr = 0x55;
   const ScreenStartResult start = decoder_.ScreenStart(1);
-  decoder_.SkipColumns(start.position, start.kind, start.marked, 0, 1, kTextAttr);
-  EXPECT_EQ(decoder_.LastAttr, kTextAttr);
+  decoder_.SkipColumns(start, 1, kTextAttr);
+  EXPECT_EQ(decoder_.state.LastAttr, kTextAttr);
 }
 
 // Images no builder would write: the decoder keeps inside its chunk.
@@ -402,9 +402,9 @@ TEST_F(BrokenImageTest, LineWithoutCarriageReturnEndsWithItsChunk) {
   LoadRaw(kChunkSize - 12, "", 'a');
   EXPECT_EQ(decoder_.BuildPlainLine(1, false), std::string(12, 'a'));
   const ScreenStartResult start = decoder_.ScreenStart(1);
-  const SkipResult skip = decoder_.SkipColumns(start.position, start.kind, false, 0, 100, kTextAttr);
+  const SkipResult skip = decoder_.SkipColumns(start, 100, kTextAttr);
   EXPECT_TRUE(skip.ended);
-  EXPECT_EQ(skip.position, kChunkSize);
+  EXPECT_EQ(skip.position, 12u);  // the line's 12 bytes up to its chunk's end
 }
 
 TEST_F(BrokenImageTest, NumberRunningToTheChunkEnd) {
@@ -415,7 +415,7 @@ TEST_F(BrokenImageTest, NumberRunningToTheChunkEnd) {
 
 TEST_F(BrokenImageTest, ProgramMarkerRunningToTheChunkEnd) {
   LoadRaw(kChunkSize - 6, "[X", 'p');
-  EXPECT_EQ(decoder_.ScreenStart(1).position, kChunkSize);
+  EXPECT_EQ(decoder_.ScreenStart(1).position, 6u);  // past the marker's last byte, at the chunk's end
 }
 
 TEST_F(BrokenImageTest, OffsetPastTheChunkReadsAsAnEmptyLine) {
@@ -424,7 +424,7 @@ TEST_F(BrokenImageTest, OffsetPastTheChunkReadsAsAnEmptyLine) {
   EXPECT_EQ(decoder_.BuildPlainLine(1, true), "");
   const ScreenStartResult start = decoder_.ScreenStart(1);
   EXPECT_EQ(start.kind, LineKind::PlainLine);
-  EXPECT_EQ(decoder_.ByteAt(start.position), kCarriageReturn);
+  EXPECT_EQ(start.bytes[start.position], kCarriageReturn);
 }
 
 TEST_F(BrokenImageTest, HugeLineCountIsClampedToTheTable) {
@@ -447,9 +447,8 @@ TEST_F(BrokenImageTest, RandomImagesStayInBounds) {
     for (uint16_t line = 1; line <= book_.LineCount(); ++line) {
       for (const bool keep : {false, true}) EXPECT_LE(decoder_.BuildPlainLine(line, keep).size(), 255u);
       const ScreenStartResult start = decoder_.ScreenStart(line);
-      const SkipResult skip =
-          decoder_.SkipColumns(start.position, start.kind, start.marked, start.start_column, 50, kTextAttr);
-      // A line whose offset lies past its chunk reads as empty and never moves.
+      const SkipResult skip = decoder_.SkipColumns(start, 50, kTextAttr);
+      // No walk goes past the line's chunk.
       EXPECT_LE(skip.position, std::max(start.position, kChunkSize));
       Cells(line);
     }

@@ -111,12 +111,12 @@ TEST_F(FoldedLinesTest, PlacesMapBackToTheLineAndItsPosition) {
 // Building the text decodes the stored cell lines; what the screen draws next must not change.
 TEST_F(FoldedLinesTest, BuildingLeavesTheDecoderStateAsItWas) {
   BuildLines({std::string("\x00" "A", 2), std::string("\x1b\x1e" "B", 3), std::string("\x00" "C", 2)}, false);
-  decoder_.PrevChar = 'Z';
-  decoder_.LastAttr = 0x4F;
+  decoder_.state.PrevChar = 'Z';
+  decoder_.state.LastAttr = 0x4F;
   folded_.Build(1, 3);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_EQ(decoder_.PrevChar, 'Z');
-  EXPECT_EQ(decoder_.LastAttr, 0x4F);
+  EXPECT_EQ(decoder_.state.PrevChar, 'Z');
+  EXPECT_EQ(decoder_.state.LastAttr, 0x4F);
 }
 
 // A line table whose lines do not follow one another in their chunk: each line is read from its

@@ -1,4 +1,4 @@
-#include "search/row_columns.h"
+#include "viewer/row_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct ColumnCase {
 
 std::string Xs(int n) { return std::string(static_cast<size_t>(n), 'x'); }
 
-class RowColumnsTest : public ::testing::TestWithParam<ColumnCase> {
+class RowLayoutTest : public ::testing::TestWithParam<ColumnCase> {
  protected:
   void SetUp() override {
     const ColumnCase& c = GetParam();
@@ -48,29 +48,38 @@ class RowColumnsTest : public ::testing::TestWithParam<ColumnCase> {
   Renderer renderer_{screen_, book_, decoder_, view_};
 };
 
-TEST_P(RowColumnsTest, HitCharactersMapToTheCellsThatShowThem) {
+TEST_P(RowLayoutTest, HitCharactersMapToTheCellsThatShowThem) {
   const ColumnCase& c = GetParam();
-  const RowColumns columns(decoder_, 1, c.offset, view_.TextAttr);
+  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style());
   std::vector<int> got;
-  for (size_t k = 0; k < c.columns.size(); ++k) got.push_back(columns.ColumnOf(c.position + static_cast<int>(k)));
+  for (size_t k = 0; k < c.columns.size(); ++k) got.push_back(layout.ColumnOf(c.position + static_cast<int>(k)));
   EXPECT_EQ(got, c.columns);
 }
 
-// Whatever a column is claimed for, the renderer really drew that character there.
-TEST_P(RowColumnsTest, EveryClaimedCellShowsItsCharacter) {
+// Both directions of the one walk: the renderer draws exactly the cells laid out, and every cell
+// that claims a character of the plain text shows that character, each character in one cell
+// at most.
+TEST_P(RowLayoutTest, TheRowDrawnIsTheLayoutAndEveryClaimedCellShowsItsCharacter) {
+  const KeepDecoderState keep(decoder_);
+  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style());
+  decoder_.state = DecoderState{};
   renderer_.DrawRow(1, 2);
   const std::string plain = decoder_.BuildPlainLine(1, false);
-  const RowColumns columns(decoder_, 1, GetParam().offset, view_.TextAttr);
-  for (int p = 1; p <= static_cast<int>(plain.size()); ++p) {
-    const int col = columns.ColumnOf(p);
-    if (col == 0) continue;
+  std::vector<int> shown(plain.size() + 1, 0);
+  for (int col = 1; col <= kScreenColumns; ++col) {
+    const Cell& cell = layout.cells[static_cast<size_t>(col - 1)];
+    EXPECT_EQ(screen_.CellAt(col, 2), cell) << "column " << col;
+    const int p = layout.text_positions[static_cast<size_t>(col - 1)];
+    if (p == 0) continue;
+    ASSERT_LE(p, static_cast<int>(plain.size())) << "column " << col;
     const uint8_t ch = static_cast<uint8_t>(plain[static_cast<size_t>(p - 1)]);
-    EXPECT_EQ(screen_.CharAt(col, 2), ch == kFormFeed ? ' ' : ch) << "position " << p << ", column " << col;
+    EXPECT_EQ(cell.ch, ch == kFormFeed ? ' ' : ch) << "position " << p << ", column " << col;
+    EXPECT_EQ(++shown[static_cast<size_t>(p)], 1) << "position " << p << " in two cells";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, RowColumnsTest,
+    Rows, RowLayoutTest,
     ::testing::Values(
         ColumnCase{"Plain", "abc needle", false, 0, 0, 5, {5, 6, 7, 8, 9, 10}},
         ColumnCase{"Margin", "abc needle", false, 4, 0, 5, {9, 10, 11, 12, 13, 14}},
