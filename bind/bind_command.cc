@@ -20,6 +20,38 @@ namespace {
 constexpr mode_t kReaderMode = 0755;
 constexpr mode_t kImageMode = 0644;
 
+// No input is read past what it can be, so that a wrong file (/dev/zero, a disk image) is refused
+// at once instead of filling the memory.
+//
+// A source: the longest way to write one stored byte is a six-letter phrase of packed text
+// (" will " and the like); {xHH} takes five bytes, a UTF-8 character three. So the largest book
+// that fits has well under 6 * 294994 bytes (1.8 MB) of source, and four times that leaves room
+// for comments and blank lines.
+constexpr size_t kLongestSourceFormOfAByte = 6;
+constexpr size_t kMostSourceBytes = size_t{8} << 20;
+static_assert(kMostSourceBytes >= 4 * kLongestSourceFormOfAByte * kImageSize);
+// A reader is some 5 MB, 11 MB with the sanitizers.
+constexpr size_t kMostReaderBytes = size_t{64} << 20;
+
+std::string TooLarge(std::string_view what, size_t most) {
+  return "too large for " + std::string(what) + " (more than " + std::to_string(most) + " bytes)";
+}
+
+// Why a file read as an image is none, or the empty string.
+std::string NotAnImage(const FileBytes& file) {
+  std::string size;
+  if (file.too_large && file.file_size == 0) {
+    size = "more than " + std::to_string(kImageSize);
+  } else if (file.too_large) {
+    size = std::to_string(file.file_size);
+  } else if (file.bytes.size() != kImageSize) {
+    size = std::to_string(file.bytes.size());
+  } else {
+    return "";
+  }
+  return "not a book image: " + size + " bytes (a book image has exactly " + std::to_string(kImageSize) + ")";
+}
+
 constexpr std::string_view kHelp =
     "Usage: quire-bind SOURCE -o OUTPUT [--reader READER]\n"
     "       quire-bind --image IMAGE -o OUTPUT [--reader READER]\n"
@@ -63,6 +95,12 @@ std::string Incomplete(const Options& options) {
   if (options.output.empty()) return "no output file given (-o OUTPUT)";
   if (options.mode == Mode::kExtract && !options.reader.empty()) return "--reader has no use with --extract";
   return "";
+}
+
+FileBytes ReadReader(const std::string& path) {
+  FileBytes reader = ReadFileBytes(path, kMostReaderBytes);
+  if (reader.too_large) reader.error = TooLarge("a Quire reader", kMostReaderBytes);
+  return reader;
 }
 
 class OptionParser {
@@ -174,7 +212,8 @@ int Command::Run(const Options& options) {
 }
 
 int Command::BindSource() {
-  const FileBytes source = ReadFileBytes(options_.input);
+  const FileBytes source = ReadFileBytes(options_.input, kMostSourceBytes);
+  if (source.too_large) return Refuse(options_.input, TooLarge("a book source", kMostSourceBytes));
   if (!source.ok) return Refuse(options_.input, source.error);
   const std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
   const ParseResult parsed = ParseBookSource(text);
@@ -195,12 +234,10 @@ int Command::BindSource() {
 }
 
 int Command::BindImage() {
-  const FileBytes file = ReadFileBytes(options_.input);
-  if (!file.ok) return Refuse(options_.input, file.error);
-  if (file.bytes.size() != kImageSize) {
-    return Refuse(options_.input, "not a book image: " + std::to_string(file.bytes.size()) +
-                                      " bytes (a book image has exactly " + std::to_string(kImageSize) + ")");
-  }
+  const FileBytes file = ReadFileBytes(options_.input, kImageSize);
+  if (!file.ok && !file.too_large) return Refuse(options_.input, file.error);
+  const std::string not_an_image = NotAnImage(file);
+  if (!not_an_image.empty()) return Refuse(options_.input, not_an_image);
   const BookImage image(file.bytes);
   const std::string fault = CheckImage(image);
   if (!fault.empty()) return Refuse(options_.input, "not a sound book image: " + fault);
@@ -208,7 +245,7 @@ int Command::BindImage() {
 }
 
 int Command::Extract() {
-  const FileBytes reader = ReadFileBytes(options_.input);
+  const FileBytes reader = ReadReader(options_.input);
   if (!reader.ok) return Refuse(options_.input, reader.error);
   const AreaSearch area = FindBookArea(reader.bytes);
   if (!area.ok) return Refuse(options_.input, area.error);
@@ -235,7 +272,7 @@ int Command::IntoReader(const BookImage& image) {
   if (IsSameFile(options_.output, reader_path)) {
     return Refuse(options_.output, "would overwrite the reader it copies from");
   }
-  const FileBytes reader = ReadFileBytes(reader_path);
+  const FileBytes reader = ReadReader(reader_path);
   if (!reader.ok) return Refuse(reader_path, reader.error);
   const AreaSearch area = FindBookArea(reader.bytes);
   if (!area.ok) return Refuse(reader_path, area.error);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,6 +35,45 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+FileBytes ReadOpenFile(int fd, size_t limit) {
+  FileBytes result;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    result.error = Reason("cannot read");
+    return result;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    result.error = "cannot read: it is a directory";
+    return result;
+  }
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit) {
+    result.too_large = true;
+    result.file_size = static_cast<uint64_t>(st.st_size);
+    return result;
+  }
+  // The size of a regular file is only a hint (a file in /proc says 0): the read is bounded all
+  // the same.
+  if (S_ISREG(st.st_mode)) result.bytes.reserve(static_cast<size_t>(st.st_size));
+  uint8_t buffer[65536];
+  while (result.bytes.size() <= limit) {
+    const size_t room = std::min(sizeof buffer, limit + 1 - result.bytes.size());
+    const ssize_t n = ::read(fd, buffer, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.error = Reason("cannot read");
+      return result;
+    }
+    if (n == 0) {
+      result.ok = true;
+      return result;
+    }
+    result.bytes.insert(result.bytes.end(), buffer, buffer + n);
+  }
+  result.bytes.clear();
+  result.too_large = true;
+  return result;
+}
+
 // Makes the rename itself durable; a failure here leaves a whole file in place, so it is not
 // reported.
 void SyncDirectory(const std::string& directory) {
@@ -59,33 +99,15 @@ std::string FillAndPlace(int& fd, const std::string& temporary, const std::strin
 
 }  // namespace
 
-FileBytes ReadFileBytes(const std::string& path) {
-  FileBytes result;
+FileBytes ReadFileBytes(const std::string& path, size_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
+    FileBytes result;
     result.error = Reason("cannot read");
     return result;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    result.error = "cannot read: it is a directory";
-    return result;
-  }
-  uint8_t buffer[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.error = Reason("cannot read");
-      ::close(fd);
-      return result;
-    }
-    if (n == 0) break;
-    result.bytes.insert(result.bytes.end(), buffer, buffer + n);
-  }
+  FileBytes result = ReadOpenFile(fd, limit);
   ::close(fd);
-  result.ok = true;
   return result;
 }
 

@@ -1,7 +1,9 @@
 #include "bind/bind_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -276,8 +278,93 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ExtractFromNonReader",
                 {{"other", "just a program"}},
                 {"--extract", "%/other", "-o", "%/out"},
-                "%/other: not a Quire reader (it holds no book area)"}),
+                "%/other: not a Quire reader (it holds no book area)"},
+        // An endless input is read no further than the most the input can be.
+        Refusal{"EndlessSource",
+                {},
+                {"/dev/zero", "--reader", "%/reader", "-o", "%/out"},
+                "/dev/zero: too large for a book source (more than 8388608 bytes)"},
+        Refusal{"EndlessImage",
+                {},
+                {"--image", "/dev/zero", "--reader", "%/reader", "-o", "%/out"},
+                "/dev/zero: not a book image: more than 294994 bytes (a book image has exactly 294994)"},
+        Refusal{"EndlessReader",
+                {{"x.img", "@image"}},
+                {"--image", "%/x.img", "--reader", "/dev/zero", "-o", "%/out"},
+                "/dev/zero: too large for a Quire reader (more than 67108864 bytes)"},
+        Refusal{"EndlessReaderToExtractFrom",
+                {},
+                {"--extract", "/dev/zero", "-o", "%/out"},
+                "/dev/zero: too large for a Quire reader (more than 67108864 bytes)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whether anything read a file while the watch was on, by the kernel's access events.
+class ReadWatch {
+ public:
+  explicit ReadWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, path.c_str(), IN_ACCESS), 0);
+  }
+  ~ReadWatch() { ::close(fd_); }
+  ReadWatch(const ReadWatch&) = delete;
+  ReadWatch& operator=(const ReadWatch&) = delete;
+
+  bool SawARead() const {
+    char events[4096];
+    return ::read(fd_, events, sizeof events) > 0;
+  }
+
+ private:
+  int fd_;
+};
+
+struct Oversized {
+  const char* name;
+  off_t size;                     // of the sparse file "big"
+  std::vector<std::string> args;  // "%" stands for the test directory
+  std::string error;              // "%" likewise
+};
+
+void PrintTo(const Oversized& k, std::ostream* os) { *os << k.name; }
+
+class OversizedTest : public BindCommandTest, public ::testing::WithParamInterface<Oversized> {};
+
+// A file larger than its kind can be is refused by its size, before a byte of it is read.
+TEST_P(OversizedTest, IsRefusedByItsSizeUnread) {
+  const Oversized& k = GetParam();
+  Write("x.img", SmallImage("sound"));
+  const std::string big = Write("big", {});
+  ASSERT_EQ(::truncate(big.c_str(), k.size), 0);
+  std::vector<std::string> args;
+  for (const std::string& arg : k.args) args.push_back(Expand(arg, dir_));
+  const ReadWatch watch(big);
+
+  EXPECT_EQ(Run(args), 1);
+  EXPECT_EQ(err_, Expand(k.error, dir_) + "\n");
+  EXPECT_FALSE(watch.SawARead());
+  EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OversizedTest,
+    ::testing::Values(
+        Oversized{"ImageABitLarge", 300000, {"--image", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: not a book image: 300000 bytes (a book image has exactly 294994)"},
+        Oversized{"ImageFarTooLarge", 100000000, {"--image", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: not a book image: 100000000 bytes (a book image has exactly 294994)"},
+        Oversized{"Source", 8388609, {"%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: too large for a book source (more than 8388608 bytes)"},
+        Oversized{"Reader", 100000000, {"--image", "%/x.img", "--reader", "%/big", "-o", "%/out"},
+                  "%/big: too large for a Quire reader (more than 67108864 bytes)"},
+        Oversized{"ReaderToExtractFrom", 100000000, {"--extract", "%/big", "-o", "%/out"},
+                  "%/big: too large for a Quire reader (more than 67108864 bytes)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The largest source still read: one byte under the bound, refused for what it holds instead.
+TEST_F(BindCommandTest, ASourceAtTheBoundIsRead) {
+  const std::string source = Write("b.quire", Bytes(8388608, '\n'));
+  EXPECT_EQ(Run({source, "--reader", reader_, "-o", Path("out")}), 1);
+  EXPECT_EQ(err_, source + ": the book has no text lines\n");
+}
 
 TEST_F(BindCommandTest, AFailedBindLeavesAnExistingOutputAlone) {
   const std::string output = Write("book", Text("the book as it was"));

@@ -21,4 +21,17 @@ for reader in "$UNBOUND" "$QUIRE"; do
   expect_eq "$rc:$err" "0:" "binding the image of $(basename "$reader") again"
 done
 
+# --- An input that never ends is refused with one line and status 1, not an abort.
+run "$BIND" --image /dev/zero --reader "$UNBOUND" -o "$E2E_DIR/out"
+expect_eq "$rc:$err" "1:/dev/zero: not a book image: more than 294994 bytes (a book image has exactly 294994)" \
+  "--image /dev/zero"
+[ -e "$E2E_DIR/out" ] && fail "--image /dev/zero left an output"
+
+# --- Running out of memory, too, is one line and status 1. The sanitizers' runtime cannot start
+# under such a limit.
+if [ "${QUIRE_SANITIZED:-0}" != 1 ]; then
+  out=$( (ulimit -v 60000 && exec "$BIND" --extract /dev/zero -o "$E2E_DIR/out") 2>&1 >/dev/null) && rc=0 || rc=$?
+  expect_eq "$rc:$out" "1:quire-bind: out of memory" "--extract /dev/zero in 60 MB"
+fi
+
 finish
