@@ -8,6 +8,7 @@
 
 #include "bind/book_compiler.h"
 #include "bind/file_io.h"
+#include "bind/output_file.h"
 #include "bind/reader_file.h"
 #include "bind/source_parser.h"
 #include "book/book_image.h"
@@ -82,11 +83,6 @@ struct Options {
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
 // What a command line without --help or --version lacks, or the empty string.
@@ -253,7 +249,7 @@ int Command::Extract() {
   // Written all the same: a broken image is worth looking at, and binding refuses it anyway.
   const std::string broken = CheckImage(BookImage(image));
   if (!broken.empty()) err_ << options_.input << ": warning: its book image is not sound: " << broken << "\n";
-  const std::string fault = WriteFileAtomically(options_.output, image, kImageMode);
+  const std::string fault = WriteOutput(options_.output, image, kImageMode);
   if (!fault.empty()) return Refuse(options_.output, fault);
   return 0;
 }
@@ -277,7 +273,7 @@ int Command::IntoReader(const BookImage& image) {
   const AreaSearch area = FindBookArea(reader.bytes);
   if (!area.ok) return Refuse(reader_path, area.error);
   const std::vector<uint8_t> bound = WithImage(reader.bytes, area.image_offset, image.Bytes());
-  const std::string fault = WriteFileAtomically(options_.output, bound, kReaderMode);
+  const std::string fault = WriteOutput(options_.output, bound, kReaderMode);
   if (!fault.empty()) return Refuse(options_.output, fault);
   return 0;
 }

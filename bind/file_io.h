@@ -31,6 +31,12 @@ FileBytes ReadFileBytes(const std::string& path, size_t limit);
 // target's name.
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode);
 
+// The directory part of a path: "." for a bare name, "/" for a name in the root.
+std::string DirectoryOf(const std::string& path);
+
+// Writes all of `bytes`, going on after a signal cuts a write short.
+bool WriteAll(int fd, std::span<const uint8_t> bytes);
+
 // Both paths exist and name one file (the same inode, through links too).
 bool IsSameFile(const std::string& a, const std::string& b);
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -20,6 +21,9 @@ std::string SelfExecutable() {
 }
 
 int Run(int argc, char** argv) {
+  // An output pipe or FIFO whose reader goes away fails the write, and that is reported as a
+  // fault of the output like any other, instead of ending the binder without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   quire::BindEnvironment environment;
   environment.self_executable = SelfExecutable();

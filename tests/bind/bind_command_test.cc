@@ -284,7 +284,7 @@ TEST_F(BindCommandTest, AnOutputThatIsADirectoryIsRefusedCleanly) {
   fs::create_directory(Path("out"));
   const std::string image = Write("x.img", SmallImage("sound"));
   EXPECT_EQ(Run({"--image", image, "--reader", reader_, "-o", Path("out")}), 1);
-  EXPECT_EQ(err_, Path("out") + ": cannot write: Is a directory\n");
+  EXPECT_EQ(err_, Path("out") + ": is a directory\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"out", "reader", "x.img"}));
 }
 
