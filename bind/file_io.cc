@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "bind/temporary_file.h"
+
 namespace quire {
 namespace {
 
@@ -66,17 +68,11 @@ FileBytes ReadOpenFile(int fd, size_t limit) {
   return result;
 }
 
-// Everything after the temporary file exists; on failure the caller removes it. Sets fd to -1
-// once it is closed.
-std::string FillAndPlace(int& fd, const std::string& temporary, const std::string& path,
-                         std::span<const uint8_t> bytes, mode_t mode) {
-  if (!WriteAll(fd, bytes)) return Reason("cannot write");
-  if (::fchmod(fd, mode) != 0) return Reason("cannot set its mode");
-  if (::fsync(fd) != 0) return Reason("cannot write");
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return Reason("cannot write");
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return Reason("cannot write");
+// Everything between creating the temporary file and renaming it.
+std::string Fill(TemporaryFile& file, std::span<const uint8_t> bytes, mode_t mode) {
+  if (!WriteAll(file.fd(), bytes)) return Reason("cannot write");
+  if (::fchmod(file.fd(), mode) != 0) return Reason("cannot set its mode");
+  if (::fsync(file.fd()) != 0 || !file.Close()) return Reason("cannot write");
   return "";
 }
 
@@ -113,15 +109,11 @@ FileBytes ReadFileBytes(const std::string& path, size_t limit) {
 
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode) {
   const std::string directory = DirectoryOf(path);
-  std::string temporary = directory + "/." + BaseName(path) + ".tmp-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return Reason("cannot create a file in " + directory);
-  const std::string fault = FillAndPlace(fd, temporary, path, bytes, mode);
-  if (!fault.empty()) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    return fault;
-  }
+  TemporaryFile file(directory + "/." + BaseName(path) + ".tmp-XXXXXX");
+  if (file.fd() < 0) return Reason("cannot create a file in " + directory);
+  const std::string fault = Fill(file, bytes, mode);
+  if (!fault.empty()) return fault;
+  if (!file.Place(path)) return Reason("cannot write");
   SyncDirectory(directory);
   return "";
 }
