@@ -34,6 +34,14 @@ static_assert(kMostSourceBytes >= 4 * kLongestSourceFormOfAByte * kImageSize);
 // A reader is some 5 MB, 11 MB with the sanitizers.
 constexpr size_t kMostReaderBytes = size_t{64} << 20;
 
+// A book with a fault in every line would otherwise bury the fault under as many warnings.
+constexpr size_t kMostWarnings = 20;
+
+// Whether a diagnostic's place comes before another's in the source.
+bool Before(const Diagnostic& a, const Diagnostic& b) {
+  return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
 std::string TooLarge(std::string_view what, size_t most) {
   return "too large for " + std::string(what) + " (more than " + std::to_string(most) + " bytes)";
 }
@@ -190,6 +198,7 @@ class Command {
   int BindImage();
   int Extract();
   int IntoReader(const BookImage& image);
+  void ReportWarnings(const std::vector<Diagnostic>& warnings, const std::optional<Diagnostic>& fault);
   int Refuse(const std::string& file, const std::string& reason);
 
   const BindEnvironment& environment_;
@@ -213,20 +222,41 @@ int Command::BindSource() {
   if (!source.ok) return Refuse(options_.input, source.error);
   const std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
   const ParseResult parsed = ParseBookSource(text);
-  for (const Diagnostic& warning : parsed.warnings) {
-    err_ << FormatDiagnostic(options_.input, {warning.line, warning.column, "warning: " + warning.message})
-         << "\n";
-  }
+  CompileResult compiled;
+  std::optional<Diagnostic> fault;
   if (!parsed.ok) {
-    err_ << FormatDiagnostic(options_.input, parsed.error) << "\n";
-    return 1;
+    fault = parsed.error;
+  } else {
+    compiled = CompileBook(parsed.book);
+    if (!compiled.ok) fault = compiled.error;
   }
-  const CompileResult compiled = CompileBook(parsed.book);
-  if (!compiled.ok) {
-    err_ << FormatDiagnostic(options_.input, compiled.error) << "\n";
+  ReportWarnings(parsed.warnings, fault);
+  if (fault) {
+    err_ << FormatDiagnostic(options_.input, *fault) << "\n";
     return 1;
   }
   return IntoReader(compiled.image);
+}
+
+// The warnings that come before the first fault, as far as the reading of the source got: the
+// first kMostWarnings of them, then how many more there were. A fault about the whole book (line
+// 0) comes after every line.
+void Command::ReportWarnings(const std::vector<Diagnostic>& warnings, const std::optional<Diagnostic>& fault) {
+  size_t shown = 0;
+  size_t left_out = 0;
+  for (const Diagnostic& warning : warnings) {
+    if (fault && fault->line > 0 && !Before(warning, *fault)) break;
+    if (shown == kMostWarnings) {
+      ++left_out;
+      continue;
+    }
+    err_ << FormatDiagnostic(options_.input, {warning.line, warning.column, "warning: " + warning.message})
+         << "\n";
+    ++shown;
+  }
+  if (left_out > 0) {
+    err_ << options_.input << ": ... and " << left_out << " more warning" << (left_out == 1 ? "" : "s") << "\n";
+  }
 }
 
 int Command::BindImage() {

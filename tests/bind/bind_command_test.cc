@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,62 @@ TEST_F(BindCommandTest, WarningsDoNotStopTheBinding) {
       source +
           ":1:1: warning: program marker has no ':' before the program name: the reader cannot run it\n");
 }
+
+// The lines of what the binder wrote to standard error.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Warned {
+  const char* name;
+  int warned_lines;   // lines of 300 characters, each warned of, one after the other
+  std::string after;  // what follows them
+  int status;
+  std::string more;   // the line that says how many warnings are left out
+  std::string last;   // the last line written
+};
+
+void PrintTo(const Warned& k, std::ostream* os) { *os << k.name; }
+
+class WarningCapTest : public BindCommandTest, public ::testing::WithParamInterface<Warned> {};
+
+// Twenty warnings at most, each with its line and column, then how many more there were; the
+// first fault, if any, ends it, and nothing after it is reported.
+TEST_P(WarningCapTest, ShowsTheFirstTwentyAndStopsAtTheFault) {
+  const Warned& k = GetParam();
+  std::string source;
+  for (int i = 0; i < k.warned_lines; ++i) source += std::string(300, 'w') + "\n";
+  const std::string file = Write("b.quire", Text(source + k.after));
+
+  EXPECT_EQ(Run({file, "--reader", reader_, "-o", Path("out")}), k.status);
+  const std::vector<std::string> lines = Lines(err_);
+  ASSERT_EQ(lines.size(), k.status == 0 ? 21u : 22u) << err_;
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(lines[static_cast<size_t>(i)],
+              file + ":" + std::to_string(i + 1) +
+                  ":1: warning: line is 300 characters long: the find, the printer and files see only its "
+                  "first 255");
+  }
+  EXPECT_EQ(lines[20], Expand(k.more, dir_));
+  EXPECT_EQ(lines.back(), Expand(k.last, dir_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WarningCapTest,
+    ::testing::Values(
+        // 214 lines of 301 bytes fill a chunk, so line 857 is the first that does not fit; the
+        // 143 lines after it go unreported.
+        Warned{"TooLargeABook", 1000, "", 1, "%/b.quire: ... and 836 more warnings",
+               "%/b.quire:857:1: the book's text is too large: it does not fit into 4 chunks of 64512 "
+               "bytes from this line on"},
+        Warned{"FaultInALine", 30, "bad {q}\n" + std::string(300, 'w') + "\n", 1,
+               "%/b.quire: ... and 10 more warnings", "%/b.quire:31:5: unknown markup {q}"},
+        Warned{"ABookThatBinds", 21, "", 0, "%/b.quire: ... and 1 more warning",
+               "%/b.quire: ... and 1 more warning"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Usage {
   std::vector<std::string> args;
