@@ -72,6 +72,7 @@ constexpr std::string_view kHelp =
     "  --image IMAGE      a raw book image of exactly 294994 bytes\n"
     "  --extract READER   write the raw book image that READER holds\n"
     "  -o, --output FILE  the file to write; a bound reader gets mode 0755\n"
+    "                     (a device or a FIFO is written into)\n"
     "  --reader READER    the reader to copy (default: the quire beside quire-bind,\n"
     "                     then quire on PATH); it is never changed\n"
     "  -h, --help         show this help\n"
