@@ -242,7 +242,8 @@ int Command::BindSource() {
 // The warnings that come before the first fault, as far as the reading of the source got: the
 // first kMostWarnings of them, then how many more there were. A fault about the whole book (line
 // 0) comes after every line.
-void Command::ReportWarnings(const std::vector<Diagnostic>& warnings, const std::optional<Diagnostic>& fault) {
+void Command::ReportWarnings(const std::vector<Diagnostic>& warnings,
+                             const std::optional<Diagnostic>& fault) {
   size_t shown = 0;
   size_t left_out = 0;
   for (const Diagnostic& warning : warnings) {
@@ -256,7 +257,8 @@ void Command::ReportWarnings(const std::vector<Diagnostic>& warnings, const std:
     ++shown;
   }
   if (left_out > 0) {
-    err_ << options_.input << ": ... and " << left_out << " more warning" << (left_out == 1 ? "" : "s") << "\n";
+    err_ << options_.input << ": ... and " << left_out << " more warning" << (left_out == 1 ? "" : "s")
+         << "\n";
   }
 }
 

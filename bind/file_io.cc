@@ -29,6 +29,27 @@ void SyncDirectory(const std::string& directory) {
   ::close(fd);
 }
 
+// Reads to the end of the input, or to one byte past `limit`, which makes it too large.
+void ReadUpTo(int fd, size_t limit, FileBytes& result) {
+  uint8_t buffer[65536];
+  while (result.bytes.size() <= limit) {
+    const size_t room = std::min(sizeof buffer, limit + 1 - result.bytes.size());
+    const ssize_t n = ::read(fd, buffer, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.error = Reason("cannot read");
+      return;
+    }
+    if (n == 0) {
+      result.ok = true;
+      return;
+    }
+    result.bytes.insert(result.bytes.end(), buffer, buffer + n);
+  }
+  result.bytes = {};
+  result.too_large = true;
+}
+
 FileBytes ReadOpenFile(int fd, size_t limit) {
   FileBytes result;
   struct stat st {};
@@ -48,23 +69,7 @@ FileBytes ReadOpenFile(int fd, size_t limit) {
   // The size of a regular file is only a hint (a file in /proc says 0): the read is bounded all
   // the same.
   if (S_ISREG(st.st_mode)) result.bytes.reserve(static_cast<size_t>(st.st_size));
-  uint8_t buffer[65536];
-  while (result.bytes.size() <= limit) {
-    const size_t room = std::min(sizeof buffer, limit + 1 - result.bytes.size());
-    const ssize_t n = ::read(fd, buffer, room);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.error = Reason("cannot read");
-      return result;
-    }
-    if (n == 0) {
-      result.ok = true;
-      return result;
-    }
-    result.bytes.insert(result.bytes.end(), buffer, buffer + n);
-  }
-  result.bytes.clear();
-  result.too_large = true;
+  ReadUpTo(fd, limit, result);
   return result;
 }
 

@@ -27,8 +27,8 @@ FileBytes ReadFileBytes(const std::string& path, size_t limit);
 
 // Writes a temporary file in the target's directory, gives it `mode`, flushes it to the disk and
 // renames it over `path`, so that `path` is either untouched or whole. The temporary file is
-// removed on every failure, and when SIGINT, SIGTERM or SIGHUP end the process meanwhile. Returns the empty string on success, else a reason to put after the
-// target's name.
+// removed on every failure, and when SIGINT, SIGTERM or SIGHUP end the process meanwhile.
+// Returns the empty string on success, else a reason to put after the target's name.
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode);
 
 // The directory part of a path: "." for a bare name, "/" for a name in the root.

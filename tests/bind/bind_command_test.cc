@@ -311,8 +311,8 @@ struct Warned {
   int warned_lines;   // lines of 300 characters, each warned of, one after the other
   std::string after;  // what follows them
   int status;
-  std::string more;   // the line that says how many warnings are left out
-  std::string last;   // the last line written
+  std::string more;  // the line that says how many warnings are left out
+  std::string last;  // the last line written
 };
 
 void PrintTo(const Warned& k, std::ostream* os) { *os << k.name; }

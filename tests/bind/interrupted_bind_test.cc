@@ -64,7 +64,8 @@ TEST_F(InterruptedBindTest, LeavesNoTemporaryFile) {
     const auto start = std::chrono::steady_clock::now();
     const int whole = BindInChild(0, {});
     ASSERT_TRUE(WIFEXITED(whole) && WEXITSTATUS(whole) == 0);
-    span = std::min(span, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+    span = std::min(span, std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - start));
   }
 
   std::mt19937 random(20261222);

@@ -30,7 +30,9 @@ class OutputTargetTest : public BindCommandTest {
   }
 
   // Binds the image into the stand-in reader, into `output`.
-  int Bind(const std::string& output) { return Run({"--image", image_file_, "--reader", reader_, "-o", output}); }
+  int Bind(const std::string& output) {
+    return Run({"--image", image_file_, "--reader", reader_, "-o", output});
+  }
 
   static struct stat Lstat(const std::string& path) {
     struct stat st {};
@@ -106,7 +108,8 @@ class FifoReader {
     thread_ = std::thread([this] {
       char buffer[65536];
       ssize_t n;
-      while ((n = ::read(read_end_, buffer, sizeof buffer)) > 0) received_.insert(received_.end(), buffer, buffer + n);
+      while ((n = ::read(read_end_, buffer, sizeof buffer)) > 0)
+        received_.insert(received_.end(), buffer, buffer + n);
     });
   }
   ~FifoReader() { Finish(); }
@@ -231,13 +234,15 @@ TEST_P(RefusedOutputTest, SaysWhatItIsAndLeavesItAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedOutputTest,
-    ::testing::Values(Refused{"Directory", "%/dir", "%/dir: is a directory"},
-                      Refused{"DirectoryWithASlash", "%/dir/", "%/dir/: is a directory"},
-                      Refused{"LinkToADirectory", "%/dirlink", "%/dirlink: is a directory"},
-                      Refused{"MissingDirectoryWithASlash", "%/none/", "%/none/: cannot write: No such file or directory"},
-                      Refused{"FileWithASlash", "%/book.img/", "%/book.img/: cannot write: Not a directory"},
-                      Refused{"Socket", "%/socket", "%/socket: is a socket, which quire-bind cannot write into"},
-                      Refused{"DanglingLinkIntoNowhere", "%/nowhere", "%/nowhere: cannot create a file in %/none: No such file or directory"}),
+    ::testing::Values(
+        Refused{"Directory", "%/dir", "%/dir: is a directory"},
+        Refused{"DirectoryWithASlash", "%/dir/", "%/dir/: is a directory"},
+        Refused{"LinkToADirectory", "%/dirlink", "%/dirlink: is a directory"},
+        Refused{"MissingDirectoryWithASlash", "%/none/", "%/none/: cannot write: No such file or directory"},
+        Refused{"FileWithASlash", "%/book.img/", "%/book.img/: cannot write: Not a directory"},
+        Refused{"Socket", "%/socket", "%/socket: is a socket, which quire-bind cannot write into"},
+        Refused{"DanglingLinkIntoNowhere", "%/nowhere",
+                "%/nowhere: cannot create a file in %/none: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -66,9 +66,7 @@ TEST_F(TemporaryFileTest, HandlesTheSignalsOnlyWhileTheFileExists) {
     ASSERT_TRUE(file.Place(dir_ + "/out"));
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) EXPECT_TRUE(HandledByDefault(signal)) << signal;
   }
-  {
-    TemporaryFile file(Template());
-  }
+  { TemporaryFile file(Template()); }
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) EXPECT_TRUE(HandledByDefault(signal)) << signal;
 }
 
@@ -98,7 +96,8 @@ TEST_F(TemporaryFileTest, ASignalRemovesTheFileAndEndsTheProcess) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        << "signal " << signal << ", status " << status;
     EXPECT_TRUE(Empty()) << "signal " << signal;
   }
 }

@@ -173,8 +173,7 @@ TEST(ImageCheckTest, RefusesLinesThatAllPointAtOneLine) {
   for (size_t at = 1; at < kChunkSize - 3; ++at) image.SetChunkByte(1, at, 'x');
   image.SetChunkByte(1, kChunkSize - 3, kCarriageReturn);
   for (int line = 1; line <= kMaxLines; ++line) testing::PokeLineOffset(image, line, 0);
-  EXPECT_EQ(CheckImage(image),
-            "line 2 starts at offset 0 of chunk 1, before line 1 ends at offset 64510");
+  EXPECT_EQ(CheckImage(image), "line 2 starts at offset 0 of chunk 1, before line 1 ends at offset 64510");
 }
 
 TEST(ImageCheckTest, ReadsTheRawBytesNotTheClampedFields) {
