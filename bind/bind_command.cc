@@ -8,6 +8,7 @@
 
 #include "bind/book_compiler.h"
 #include "bind/file_io.h"
+#include "bind/output_file.h"
 #include "bind/reader_file.h"
 #include "bind/source_parser.h"
 #include "book/book_image.h"
@@ -20,6 +21,46 @@ namespace {
 constexpr mode_t kReaderMode = 0755;
 constexpr mode_t kImageMode = 0644;
 
+// No input is read past what it can be, so that a wrong file (/dev/zero, a disk image) is refused
+// at once instead of filling the memory.
+//
+// A source: the longest way to write one stored byte is a six-letter phrase of packed text
+// (" will " and the like); {xHH} takes five bytes, a UTF-8 character three. So the largest book
+// that fits has well under 6 * 294994 bytes (1.8 MB) of source, and four times that leaves room
+// for comments and blank lines.
+constexpr size_t kLongestSourceFormOfAByte = 6;
+constexpr size_t kMostSourceBytes = size_t{8} << 20;
+static_assert(kMostSourceBytes >= 4 * kLongestSourceFormOfAByte * kImageSize);
+// A reader is some 5 MB, 11 MB with the sanitizers.
+constexpr size_t kMostReaderBytes = size_t{64} << 20;
+
+// A book with a fault in every line would otherwise bury the fault under as many warnings.
+constexpr size_t kMostWarnings = 20;
+
+// Whether a diagnostic's place comes before another's in the source.
+bool Before(const Diagnostic& a, const Diagnostic& b) {
+  return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
+std::string TooLarge(std::string_view what, size_t most) {
+  return "too large for " + std::string(what) + " (more than " + std::to_string(most) + " bytes)";
+}
+
+// Why a file read as an image is none, or the empty string.
+std::string NotAnImage(const FileBytes& file) {
+  std::string size;
+  if (file.too_large && file.file_size == 0) {
+    size = "more than " + std::to_string(kImageSize);
+  } else if (file.too_large) {
+    size = std::to_string(file.file_size);
+  } else if (file.bytes.size() != kImageSize) {
+    size = std::to_string(file.bytes.size());
+  } else {
+    return "";
+  }
+  return "not a book image: " + size + " bytes (a book image has exactly " + std::to_string(kImageSize) + ")";
+}
+
 constexpr std::string_view kHelp =
     "Usage: quire-bind SOURCE -o OUTPUT [--reader READER]\n"
     "       quire-bind --image IMAGE -o OUTPUT [--reader READER]\n"
@@ -31,6 +72,7 @@ constexpr std::string_view kHelp =
     "  --image IMAGE      a raw book image of exactly 294994 bytes\n"
     "  --extract READER   write the raw book image that READER holds\n"
     "  -o, --output FILE  the file to write; a bound reader gets mode 0755\n"
+    "                     (a device or a FIFO is written into)\n"
     "  --reader READER    the reader to copy (default: the quire beside quire-bind,\n"
     "                     then quire on PATH); it is never changed\n"
     "  -h, --help         show this help\n"
@@ -52,17 +94,18 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 // What a command line without --help or --version lacks, or the empty string.
 std::string Incomplete(const Options& options) {
   if (options.mode == Mode::kNone) return "nothing to bind: give a SOURCE, --image IMAGE or --extract READER";
   if (options.output.empty()) return "no output file given (-o OUTPUT)";
   if (options.mode == Mode::kExtract && !options.reader.empty()) return "--reader has no use with --extract";
   return "";
+}
+
+FileBytes ReadReader(const std::string& path) {
+  FileBytes reader = ReadFileBytes(path, kMostReaderBytes);
+  if (reader.too_large) reader.error = TooLarge("a Quire reader", kMostReaderBytes);
+  return reader;
 }
 
 class OptionParser {
@@ -156,6 +199,7 @@ class Command {
   int BindImage();
   int Extract();
   int IntoReader(const BookImage& image);
+  void ReportWarnings(const std::vector<Diagnostic>& warnings, const std::optional<Diagnostic>& fault);
   int Refuse(const std::string& file, const std::string& reason);
 
   const BindEnvironment& environment_;
@@ -174,33 +218,55 @@ int Command::Run(const Options& options) {
 }
 
 int Command::BindSource() {
-  const FileBytes source = ReadFileBytes(options_.input);
+  const FileBytes source = ReadFileBytes(options_.input, kMostSourceBytes);
+  if (source.too_large) return Refuse(options_.input, TooLarge("a book source", kMostSourceBytes));
   if (!source.ok) return Refuse(options_.input, source.error);
   const std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
   const ParseResult parsed = ParseBookSource(text);
-  for (const Diagnostic& warning : parsed.warnings) {
-    err_ << FormatDiagnostic(options_.input, {warning.line, warning.column, "warning: " + warning.message})
-         << "\n";
-  }
+  CompileResult compiled;
+  std::optional<Diagnostic> fault;
   if (!parsed.ok) {
-    err_ << FormatDiagnostic(options_.input, parsed.error) << "\n";
-    return 1;
+    fault = parsed.error;
+  } else {
+    compiled = CompileBook(parsed.book);
+    if (!compiled.ok) fault = compiled.error;
   }
-  const CompileResult compiled = CompileBook(parsed.book);
-  if (!compiled.ok) {
-    err_ << FormatDiagnostic(options_.input, compiled.error) << "\n";
+  ReportWarnings(parsed.warnings, fault);
+  if (fault) {
+    err_ << FormatDiagnostic(options_.input, *fault) << "\n";
     return 1;
   }
   return IntoReader(compiled.image);
 }
 
-int Command::BindImage() {
-  const FileBytes file = ReadFileBytes(options_.input);
-  if (!file.ok) return Refuse(options_.input, file.error);
-  if (file.bytes.size() != kImageSize) {
-    return Refuse(options_.input, "not a book image: " + std::to_string(file.bytes.size()) +
-                                      " bytes (a book image has exactly " + std::to_string(kImageSize) + ")");
+// The warnings that come before the first fault, as far as the reading of the source got: the
+// first kMostWarnings of them, then how many more there were. A fault about the whole book (line
+// 0) comes after every line.
+void Command::ReportWarnings(const std::vector<Diagnostic>& warnings,
+                             const std::optional<Diagnostic>& fault) {
+  size_t shown = 0;
+  size_t left_out = 0;
+  for (const Diagnostic& warning : warnings) {
+    if (fault && fault->line > 0 && !Before(warning, *fault)) break;
+    if (shown == kMostWarnings) {
+      ++left_out;
+      continue;
+    }
+    err_ << FormatDiagnostic(options_.input, {warning.line, warning.column, "warning: " + warning.message})
+         << "\n";
+    ++shown;
   }
+  if (left_out > 0) {
+    err_ << options_.input << ": ... and " << left_out << " more warning" << (left_out == 1 ? "" : "s")
+         << "\n";
+  }
+}
+
+int Command::BindImage() {
+  const FileBytes file = ReadFileBytes(options_.input, kImageSize);
+  if (!file.ok && !file.too_large) return Refuse(options_.input, file.error);
+  const std::string not_an_image = NotAnImage(file);
+  if (!not_an_image.empty()) return Refuse(options_.input, not_an_image);
   const BookImage image(file.bytes);
   const std::string fault = CheckImage(image);
   if (!fault.empty()) return Refuse(options_.input, "not a sound book image: " + fault);
@@ -208,7 +274,7 @@ int Command::BindImage() {
 }
 
 int Command::Extract() {
-  const FileBytes reader = ReadFileBytes(options_.input);
+  const FileBytes reader = ReadReader(options_.input);
   if (!reader.ok) return Refuse(options_.input, reader.error);
   const AreaSearch area = FindBookArea(reader.bytes);
   if (!area.ok) return Refuse(options_.input, area.error);
@@ -216,7 +282,7 @@ int Command::Extract() {
   // Written all the same: a broken image is worth looking at, and binding refuses it anyway.
   const std::string broken = CheckImage(BookImage(image));
   if (!broken.empty()) err_ << options_.input << ": warning: its book image is not sound: " << broken << "\n";
-  const std::string fault = WriteFileAtomically(options_.output, image, kImageMode);
+  const std::string fault = WriteOutput(options_.output, image, kImageMode);
   if (!fault.empty()) return Refuse(options_.output, fault);
   return 0;
 }
@@ -235,12 +301,12 @@ int Command::IntoReader(const BookImage& image) {
   if (IsSameFile(options_.output, reader_path)) {
     return Refuse(options_.output, "would overwrite the reader it copies from");
   }
-  const FileBytes reader = ReadFileBytes(reader_path);
+  const FileBytes reader = ReadReader(reader_path);
   if (!reader.ok) return Refuse(reader_path, reader.error);
   const AreaSearch area = FindBookArea(reader.bytes);
   if (!area.ok) return Refuse(reader_path, area.error);
   const std::vector<uint8_t> bound = WithImage(reader.bytes, area.image_offset, image.Bytes());
-  const std::string fault = WriteFileAtomically(options_.output, bound, kReaderMode);
+  const std::string fault = WriteOutput(options_.output, bound, kReaderMode);
   if (!fault.empty()) return Refuse(options_.output, fault);
   return 0;
 }

@@ -30,7 +30,7 @@ bool CheckFit(const BookSource& book, const std::vector<std::string>& stored, Di
   for (size_t i = 0; i < stored.size(); ++i) {
     const size_t need = stored[i].size() + 1;  // with its carriage return
     if (need > kChunkSize) {
-      error = {book.lines[i].source_line, 0,
+      error = {book.lines[i].source_line, 1,
                "line is too long: " + std::to_string(stored[i].size()) + " bytes stored (at most " +
                    std::to_string(kChunkSize - 1) + ")"};
       return false;
@@ -40,7 +40,7 @@ bool CheckFit(const BookSource& book, const std::vector<std::string>& stored, Di
       used = 0;
     }
     if (chunk > kChunkCount) {
-      error = {book.lines[i].source_line, 0,
+      error = {book.lines[i].source_line, 1,
                "the book's text is too large: it does not fit into " + std::to_string(kChunkCount) +
                    " chunks of " + std::to_string(kChunkSize) + " bytes from this line on"};
       return false;

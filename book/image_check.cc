@@ -1,6 +1,5 @@
 #include "book/image_check.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,49 +43,37 @@ int ChunkOf(const BookImage& image, uint16_t line) {
   return chunk;
 }
 
-// Answers whether a carriage return follows an offset inside one chunk. It remembers the furthest
-// carriage return found and where a scan ran to the chunk's end without one, so that no byte is
-// scanned twice, however the LineTable jumps about.
-class CarriageReturnFinder {
- public:
-  CarriageReturnFinder(const BookImage& image, int chunk) : image_(image), chunk_(chunk) {}
-
-  bool FollowsOffset(size_t offset) {
-    if (found_ && offset <= furthest_) return true;
-    if (offset >= none_from_) return false;
-    for (size_t at = offset; at < none_from_; ++at) {
-      if (image_.ChunkByte(chunk_, at) == kCarriageReturn) {
-        found_ = true;
-        furthest_ = at;
-        return true;
-      }
-    }
-    none_from_ = offset;
-    return false;
+// Where the carriage return that ends a line starting at `offset` of a chunk is, if any.
+std::optional<size_t> CarriageReturnFrom(const BookImage& image, int chunk, size_t offset) {
+  for (size_t at = offset; at < kChunkSize; ++at) {
+    if (image.ChunkByte(chunk, at) == kCarriageReturn) return at;
   }
+  return std::nullopt;
+}
 
- private:
-  const BookImage& image_;
-  int chunk_;
-  bool found_ = false;
-  size_t furthest_ = 0;
-  size_t none_from_ = kChunkSize;
-};
-
+// Within a chunk each line starts at or after the end of the line before it (the byte after its
+// carriage return). Lines that overlap or share bytes would let a crafted book make the reader's
+// find read one long line once for every line of the book; and in order, the scan for the
+// carriage returns reads no byte twice.
 Fault CheckLineTable(const BookImage& image) {
   const uint16_t count = image.Word(header::kLineCount);
-  std::array<CarriageReturnFinder, kChunkCount> finders = {
-      CarriageReturnFinder(image, 1), CarriageReturnFinder(image, 2), CarriageReturnFinder(image, 3),
-      CarriageReturnFinder(image, 4)};
+  int chunk = 0;
+  size_t free_from = 0;  // the end of the line before, in this chunk
   for (uint16_t line = 1; line <= count; ++line) {
-    const int chunk = ChunkOf(image, line);
+    const int line_chunk = ChunkOf(image, line);
+    if (line_chunk != chunk) free_from = 0;
+    chunk = line_chunk;
     const uint16_t offset = image.Word(header::kLineTable + 2 * static_cast<size_t>(line));
     const std::string where = "line " + Num(line) + " starts at offset " + Num(offset);
-    if (offset >= kChunkSize) return where + ", past the end of chunk " + Num(static_cast<size_t>(chunk));
-    if (!finders[static_cast<size_t>(chunk - 1)].FollowsOffset(offset)) {
-      return where + " of chunk " + Num(static_cast<size_t>(chunk)) +
-             ", and no carriage return follows it in that chunk";
+    const std::string chunk_name = "chunk " + Num(static_cast<size_t>(chunk));
+    if (offset >= kChunkSize) return where + ", past the end of " + chunk_name;
+    if (offset < free_from) {
+      return where + " of " + chunk_name + ", before line " + Num(line - 1u) + " ends at offset " +
+             Num(free_from);
     }
+    const std::optional<size_t> end = CarriageReturnFrom(image, chunk, offset);
+    if (!end) return where + " of " + chunk_name + ", and no carriage return follows it in that chunk";
+    free_from = *end + 1;
   }
   return {};
 }

@@ -1,10 +1,11 @@
 #include "bind/bind_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,14 +14,13 @@
 #include "bind/source_parser.h"
 #include "book/book_area.h"
 #include "book/book_image.h"
-#include "book/image_builder.h"
+#include "tests/bind/bind_rig.h"
 #include "version.h"
 
 namespace quire {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
 
 const std::string kSource =
     "@title Small Book\n"
@@ -29,90 +29,6 @@ const std::string kSource =
     "The first line of the book.\n"
     "@section Two\n"
     "The {b}second{/b} line.\n";
-
-Bytes Marker() { return Bytes(kBookAreaMarker.begin(), kBookAreaMarker.end()); }
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-// What a stand-in reader holds around its book area.
-Bytes CodeBefore() { return Text(std::string("\x7F") + "ELF code before"); }
-Bytes CodeAfter() { return Text("code after"); }
-
-Bytes SmallImage(const std::string& line) {
-  ImageBuilder builder;
-  builder.SetTitle("Image");
-  builder.AddLine(line);
-  ImageBuilder::Result built = builder.Build();
-  EXPECT_TRUE(built.ok) << built.error;
-  const auto bytes = built.image.Bytes();
-  return Bytes(bytes.begin(), bytes.end());
-}
-
-class BindCommandTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quire-bind-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    // A stand-in for the reader: some code, the book area with an empty image, more code.
-    reader_bytes_ = Concat({CodeBefore(), Marker(), Bytes(kImageSize, 0), CodeAfter()});
-    reader_ = Write("reader", reader_bytes_);
-    ::chmod(reader_.c_str(), 0644);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  std::string Write(const std::string& name, const Bytes& bytes) const {
-    const std::string path = Path(name);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
-  static Bytes Read(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-
-  int Run(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunBindCommand(args, environment_, out, err);
-    out_ = out.str();
-    err_ = err.str();
-    return status;
-  }
-
-  // The files in the test directory, so that a failed run can be seen to leave nothing behind.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // The image a reader file holds, found by its marker.
-  static Bytes ImageIn(const Bytes& reader) {
-    const auto at = std::search(reader.begin(), reader.end(), kBookAreaMarker.begin(), kBookAreaMarker.end());
-    if (at == reader.end()) return {};
-    const auto image = at + kBookAreaMarkerSize;
-    return Bytes(image, image + static_cast<std::ptrdiff_t>(kImageSize));
-  }
-
-  std::string dir_;
-  std::string reader_;
-  Bytes reader_bytes_;
-  BindEnvironment environment_;
-  std::string out_;
-  std::string err_;
-};
 
 TEST_F(BindCommandTest, BindsASourceIntoACopyOfTheReader) {
   const std::string source = Write("book.quire", Text(kSource));
@@ -196,12 +112,6 @@ Bytes Content(const std::string& what, const Bytes& reader) {
   return Text(what);
 }
 
-std::string Expand(std::string s, const std::string& dir) {
-  for (size_t at = s.find('%'); at != std::string::npos; at = s.find('%', at + dir.size()))
-    s.replace(at, 1, dir);
-  return s;
-}
-
 class RefusalTest : public BindCommandTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusalTest, SaysWhyAndLeavesNoOutput) {
@@ -276,8 +186,93 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ExtractFromNonReader",
                 {{"other", "just a program"}},
                 {"--extract", "%/other", "-o", "%/out"},
-                "%/other: not a Quire reader (it holds no book area)"}),
+                "%/other: not a Quire reader (it holds no book area)"},
+        // An endless input is read no further than the most the input can be.
+        Refusal{"EndlessSource",
+                {},
+                {"/dev/zero", "--reader", "%/reader", "-o", "%/out"},
+                "/dev/zero: too large for a book source (more than 8388608 bytes)"},
+        Refusal{"EndlessImage",
+                {},
+                {"--image", "/dev/zero", "--reader", "%/reader", "-o", "%/out"},
+                "/dev/zero: not a book image: more than 294994 bytes (a book image has exactly 294994)"},
+        Refusal{"EndlessReader",
+                {{"x.img", "@image"}},
+                {"--image", "%/x.img", "--reader", "/dev/zero", "-o", "%/out"},
+                "/dev/zero: too large for a Quire reader (more than 67108864 bytes)"},
+        Refusal{"EndlessReaderToExtractFrom",
+                {},
+                {"--extract", "/dev/zero", "-o", "%/out"},
+                "/dev/zero: too large for a Quire reader (more than 67108864 bytes)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whether anything read a file while the watch was on, by the kernel's access events.
+class ReadWatch {
+ public:
+  explicit ReadWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, path.c_str(), IN_ACCESS), 0);
+  }
+  ~ReadWatch() { ::close(fd_); }
+  ReadWatch(const ReadWatch&) = delete;
+  ReadWatch& operator=(const ReadWatch&) = delete;
+
+  bool SawARead() const {
+    char events[4096];
+    return ::read(fd_, events, sizeof events) > 0;
+  }
+
+ private:
+  int fd_;
+};
+
+struct Oversized {
+  const char* name;
+  off_t size;                     // of the sparse file "big"
+  std::vector<std::string> args;  // "%" stands for the test directory
+  std::string error;              // "%" likewise
+};
+
+void PrintTo(const Oversized& k, std::ostream* os) { *os << k.name; }
+
+class OversizedTest : public BindCommandTest, public ::testing::WithParamInterface<Oversized> {};
+
+// A file larger than its kind can be is refused by its size, before a byte of it is read.
+TEST_P(OversizedTest, IsRefusedByItsSizeUnread) {
+  const Oversized& k = GetParam();
+  Write("x.img", SmallImage("sound"));
+  const std::string big = Write("big", {});
+  ASSERT_EQ(::truncate(big.c_str(), k.size), 0);
+  std::vector<std::string> args;
+  for (const std::string& arg : k.args) args.push_back(Expand(arg, dir_));
+  const ReadWatch watch(big);
+
+  EXPECT_EQ(Run(args), 1);
+  EXPECT_EQ(err_, Expand(k.error, dir_) + "\n");
+  EXPECT_FALSE(watch.SawARead());
+  EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OversizedTest,
+    ::testing::Values(
+        Oversized{"ImageABitLarge", 300000, {"--image", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: not a book image: 300000 bytes (a book image has exactly 294994)"},
+        Oversized{"ImageFarTooLarge", 100000000, {"--image", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: not a book image: 100000000 bytes (a book image has exactly 294994)"},
+        Oversized{"Source", 8388609, {"%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: too large for a book source (more than 8388608 bytes)"},
+        Oversized{"Reader", 100000000, {"--image", "%/x.img", "--reader", "%/big", "-o", "%/out"},
+                  "%/big: too large for a Quire reader (more than 67108864 bytes)"},
+        Oversized{"ReaderToExtractFrom", 100000000, {"--extract", "%/big", "-o", "%/out"},
+                  "%/big: too large for a Quire reader (more than 67108864 bytes)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The largest source still read: one byte under the bound, refused for what it holds instead.
+TEST_F(BindCommandTest, ASourceAtTheBoundIsRead) {
+  const std::string source = Write("b.quire", Bytes(8388608, '\n'));
+  EXPECT_EQ(Run({source, "--reader", reader_, "-o", Path("out")}), 1);
+  EXPECT_EQ(err_, source + ": the book has no text lines\n");
+}
 
 TEST_F(BindCommandTest, AFailedBindLeavesAnExistingOutputAlone) {
   const std::string output = Write("book", Text("the book as it was"));
@@ -290,7 +285,7 @@ TEST_F(BindCommandTest, AnOutputThatIsADirectoryIsRefusedCleanly) {
   fs::create_directory(Path("out"));
   const std::string image = Write("x.img", SmallImage("sound"));
   EXPECT_EQ(Run({"--image", image, "--reader", reader_, "-o", Path("out")}), 1);
-  EXPECT_EQ(err_, Path("out") + ": cannot write: Is a directory\n");
+  EXPECT_EQ(err_, Path("out") + ": is a directory\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"out", "reader", "x.img"}));
 }
 
@@ -302,6 +297,62 @@ TEST_F(BindCommandTest, WarningsDoNotStopTheBinding) {
       source +
           ":1:1: warning: program marker has no ':' before the program name: the reader cannot run it\n");
 }
+
+// The lines of what the binder wrote to standard error.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Warned {
+  const char* name;
+  int warned_lines;   // lines of 300 characters, each warned of, one after the other
+  std::string after;  // what follows them
+  int status;
+  std::string more;  // the line that says how many warnings are left out
+  std::string last;  // the last line written
+};
+
+void PrintTo(const Warned& k, std::ostream* os) { *os << k.name; }
+
+class WarningCapTest : public BindCommandTest, public ::testing::WithParamInterface<Warned> {};
+
+// Twenty warnings at most, each with its line and column, then how many more there were; the
+// first fault, if any, ends it, and nothing after it is reported.
+TEST_P(WarningCapTest, ShowsTheFirstTwentyAndStopsAtTheFault) {
+  const Warned& k = GetParam();
+  std::string source;
+  for (int i = 0; i < k.warned_lines; ++i) source += std::string(300, 'w') + "\n";
+  const std::string file = Write("b.quire", Text(source + k.after));
+
+  EXPECT_EQ(Run({file, "--reader", reader_, "-o", Path("out")}), k.status);
+  const std::vector<std::string> lines = Lines(err_);
+  ASSERT_EQ(lines.size(), k.status == 0 ? 21u : 22u) << err_;
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(lines[static_cast<size_t>(i)],
+              file + ":" + std::to_string(i + 1) +
+                  ":1: warning: line is 300 characters long: the find, the printer and files see only its "
+                  "first 255");
+  }
+  EXPECT_EQ(lines[20], Expand(k.more, dir_));
+  EXPECT_EQ(lines.back(), Expand(k.last, dir_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WarningCapTest,
+    ::testing::Values(
+        // 214 lines of 301 bytes fill a chunk, so line 857 is the first that does not fit; the
+        // 143 lines after it go unreported.
+        Warned{"TooLargeABook", 1000, "", 1, "%/b.quire: ... and 836 more warnings",
+               "%/b.quire:857:1: the book's text is too large: it does not fit into 4 chunks of 64512 "
+               "bytes from this line on"},
+        Warned{"FaultInALine", 30, "bad {q}\n" + std::string(300, 'w') + "\n", 1,
+               "%/b.quire: ... and 10 more warnings", "%/b.quire:31:5: unknown markup {q}"},
+        Warned{"ABookThatBinds", 21, "", 0, "%/b.quire: ... and 1 more warning",
+               "%/b.quire: ... and 1 more warning"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Usage {
   std::vector<std::string> args;

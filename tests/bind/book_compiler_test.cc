@@ -70,7 +70,7 @@ TEST(BookCompilerTest, TextBeyondTheFourChunksNamesTheFirstLineThatDoesNotFit) {
   // A chunk holds 64512 / 21 = 3072 such lines; line 12289 is the first that finds no room.
   EXPECT_EQ(Compile(Lines(12288, "@title Fits\n")).ok, true);
   EXPECT_EQ(ErrorOf(Lines(12289, "@title Too much\n")),
-            "book.quire:12290: the book's text is too large: it does not fit into 4 chunks of 64512 bytes "
+            "book.quire:12290:1: the book's text is too large: it does not fit into 4 chunks of 64512 bytes "
             "from this line on");
 }
 
@@ -80,7 +80,7 @@ TEST(BookCompilerTest, PackingCanMakeALargeBookFit) {
 
 TEST(BookCompilerTest, ALineLongerThanAChunkIsRefused) {
   EXPECT_EQ(ErrorOf("first\n" + std::string(64512, 'x') + "\n"),
-            "book.quire:2: line is too long: 64512 bytes stored (at most 64511)");
+            "book.quire:2:1: line is too long: 64512 bytes stored (at most 64511)");
 }
 
 TEST(BookCompilerTest, TheGuideBindsCleanly) {

@@ -43,6 +43,8 @@ struct FaultCase {
   std::string message;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class ImageFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ImageFaultTest, NamesTheFault) {
@@ -74,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 2 starts at offset 2 of chunk 1, and no carriage return follows it in that chunk"},
         FaultCase{"OffsetPastTheLastCarriageReturn", [](BookImage& i) { testing::PokeLineOffset(i, 4, 25); },
                   "line 4 starts at offset 25 of chunk 2, and no carriage return follows it in that chunk"},
+        FaultCase{"LinesOutOfOrder",
+                  [](BookImage& i) {
+                    testing::PokeLineOffset(i, 4, 23);
+                    testing::PokeLineOffset(i, 5, 2);
+                  },
+                  "line 5 starts at offset 2 of chunk 2, before line 4 ends at offset 25"},
+        FaultCase{"LineInsideTheOneBefore", [](BookImage& i) { testing::PokeLineOffset(i, 5, 10); },
+                  "line 5 starts at offset 10 of chunk 2, before line 4 ends at offset 23"},
+        FaultCase{"LineAtTheStartOfTheOneBefore", [](BookImage& i) { testing::PokeLineOffset(i, 2, 0); },
+                  "line 2 starts at offset 0 of chunk 1, before line 1 ends at offset 2"},
         FaultCase{"LineMovedIntoAnEmptyChunk", [](BookImage& i) { testing::PokeChunkLimits(i, 2, 4, 4); },
                   "line 5 starts at offset 23 of chunk 4, and no carriage return follows it in that chunk"},
         FaultCase{"TooManySections",
@@ -142,13 +154,26 @@ TEST(ImageCheckTest, IgnoresRoomPastTheCounts) {
   EXPECT_EQ(CheckImage(image), "");
 }
 
-// Lines may share bytes or come out of order; each needs only a carriage return after it.
-TEST(ImageCheckTest, TakesOffsetsInAnyOrder) {
+// The lines of a chunk must come in order, but they need not be packed tightly: bytes that no
+// line reaches are no fault.
+TEST(ImageCheckTest, LinesMayLeaveRoomBetweenThem) {
   BookImage image = SoundImage();
-  testing::PokeLineOffset(image, 3, 23);
-  testing::PokeLineOffset(image, 4, 0);
-  testing::PokeLineOffset(image, 5, 10);
+  testing::PokeLineOffset(image, 4, 10);  // inside line 4's own bytes, after line 3's end
+  testing::PokeLineOffset(image, 5, 24);  // the carriage return of line 5: an empty line
   EXPECT_EQ(CheckImage(image), "");
+}
+
+// Every line of a full book pointing at one long stored screen image: a find over such a book
+// reads that image once per line, so the binder refuses it.
+TEST(ImageCheckTest, RefusesLinesThatAllPointAtOneLine) {
+  BookImage image;
+  image.SetWord(header::kLineCount, kMaxLines);
+  testing::PokeChunkLimits(image, kMaxLines, kMaxLines, kMaxLines);
+  image.SetChunkByte(1, 0, 0x1B);
+  for (size_t at = 1; at < kChunkSize - 3; ++at) image.SetChunkByte(1, at, 'x');
+  image.SetChunkByte(1, kChunkSize - 3, kCarriageReturn);
+  for (int line = 1; line <= kMaxLines; ++line) testing::PokeLineOffset(image, line, 0);
+  EXPECT_EQ(CheckImage(image), "line 2 starts at offset 0 of chunk 1, before line 1 ends at offset 64510");
 }
 
 TEST(ImageCheckTest, ReadsTheRawBytesNotTheClampedFields) {
