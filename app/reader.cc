@@ -1,6 +1,6 @@
 #include "app/reader.h"
 
-#include "console/strings.h"
+#include "text/strings.h"
 
 namespace quire {
 
@@ -13,7 +13,7 @@ Reader::Reader(Terminal& terminal, BookImage& image)
       finder_(console_, book_, decoder_, renderer_, view_, dialogue_),
       handlers_(finder_),
       loop_(console_, book_, renderer_, view_, dialogue_, menu_, handlers_) {
-  console_.keyboard().StartUp();
+  console_.line_editor().StartUp();
 }
 
 void Reader::SetUpScreen() {

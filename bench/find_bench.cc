@@ -18,7 +18,7 @@
 #include "book/phrase_table.h"
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "console/strings.h"
+#include "text/strings.h"
 #include "search/finder.h"
 #include "search/folded_lines.h"
 #include "viewer/renderer.h"

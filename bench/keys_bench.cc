@@ -17,10 +17,7 @@ namespace {
 
 using testing::KeyBytesSession;
 
-constexpr std::string_view kDown = "\x1bOB";
-constexpr std::string_view kPgDn = "\x1b[6~";
-constexpr std::string_view kRight = "\x1bOC";
-constexpr std::string_view kLeft = "\x1bOD";
+using testing::kDownKey, testing::kLeftKey, testing::kPgDnKey, testing::kRightKey;
 
 std::vector<std::string> Text() {
   const char* path = std::getenv("QUIRE_BENCH_TEXT");
@@ -43,7 +40,7 @@ void BM_BytesPerPageDown(benchmark::State& state) {
   double per_key = 0;
   for (auto _ : state) {
     KeyBytesSession s = Session();
-    per_key = static_cast<double>(s.EachAlone(kPgDn, 150)) / 150;
+    per_key = static_cast<double>(s.EachAlone(kPgDnKey, 150)) / 150;
   }
   Report(state, "bytes_per_key", per_key);
   Report(state, "bytes_per_new_line", per_key / 22);
@@ -54,7 +51,7 @@ void BM_BytesPerDown(benchmark::State& state) {
   double per_key = 0;
   for (auto _ : state) {
     KeyBytesSession s = Session();
-    per_key = static_cast<double>(s.EachAlone(kDown, 500)) / 500;
+    per_key = static_cast<double>(s.EachAlone(kDownKey, 500)) / 500;
   }
   Report(state, "bytes_per_key", per_key);
 }
@@ -67,8 +64,8 @@ void BM_BytesPerOneColumnPan(benchmark::State& state) {
     KeyBytesSession s = Session();
     size_t bytes = 0;
     for (int page = 0; page < 10; ++page) {
-      bytes += s.EachAlone(kRight, 4) + s.EachAlone(kLeft, 4);
-      s.EachAlone(kPgDn, 7);
+      bytes += s.EachAlone(kRightKey, 4) + s.EachAlone(kLeftKey, 4);
+      s.EachAlone(kPgDnKey, 7);
     }
     per_key = static_cast<double>(bytes) / 80;
   }
@@ -81,7 +78,7 @@ void BM_Bytes500DownsAtOnce(benchmark::State& state) {
   for (auto _ : state) {
     KeyBytesSession s = Session();
     const size_t before = s.frames();
-    bytes = static_cast<double>(s.AllAtOnce(kDown, 500));
+    bytes = static_cast<double>(s.AllAtOnce(kDownKey, 500));
     frames = static_cast<double>(s.frames() - before);
   }
   Report(state, "bytes", bytes);

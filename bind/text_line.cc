@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "bind/utf8.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace quire {
 namespace {

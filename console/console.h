@@ -1,8 +1,9 @@
-// The console layer put together: the screen grid, the keyboard and the terminal they are shown
-// on and read from.
+// The console layer put together: the screen grid, the keyboard, the line editor and the terminal
+// they are shown on and read from.
 #pragma once
 
 #include "console/keyboard.h"
+#include "console/line_editor.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -19,6 +20,7 @@ class Console {
   Terminal& terminal() { return terminal_; }
   Screen& screen() { return screen_; }
   Keyboard& keyboard() { return keyboard_; }
+  LineEditor& line_editor() { return line_editor_; }
 
   // Sends what changed on the screen to the terminal.
   void Present();
@@ -29,6 +31,7 @@ class Console {
   Terminal& terminal_;
   Screen screen_;
   Keyboard keyboard_;
+  LineEditor line_editor_;
 };
 
 // Presents `screen` on `terminal`, with the row moves made since the last time.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/strings.h"
+#include "text/strings.h"
 
 namespace quire {
 namespace {

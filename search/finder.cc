@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/strings.h"
+#include "text/strings.h"
 #include "viewer/bottom_row.h"
 #include "viewer/row_layout.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/strings.h"
+#include "text/strings.h"
 
 #include "console/keyboard.h"
 

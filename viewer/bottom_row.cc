@@ -15,7 +15,7 @@ PromptAnswer BottomRow::PromptLine(std::string_view prompt, std::string_view tex
     console_.screen().SetTextAttr(view_.PromptAttr);
     return view_.ScreenRows;
   };
-  std::string text_read = console_.keyboard().LineInput(1, view_.ScreenRows, kPromptFieldWidth, shown_prompt,
+  std::string text_read = console_.line_editor().LineInput(1, view_.ScreenRows, kPromptFieldWidth, shown_prompt,
                                                         text, key, after_resize);
   screen.CursorHidden();
   screen.MoveCursor(1, 1);

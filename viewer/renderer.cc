@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/strings.h"
+#include "text/strings.h"
 
 namespace quire {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/keyboard.h"
-#include "console/strings.h"
+#include "text/strings.h"
 #include "viewer/resize.h"
 
 namespace quire {

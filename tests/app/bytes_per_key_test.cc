@@ -11,31 +11,28 @@ namespace {
 
 using testing::KeyBytesSession;
 
-constexpr std::string_view kDown = "\x1bOB";
-constexpr std::string_view kPgDn = "\x1b[6~";
-constexpr std::string_view kRight = "\x1bOC";
-constexpr std::string_view kLeft = "\x1bOD";
+using testing::kDownKey, testing::kLeftKey, testing::kPgDnKey, testing::kRightKey;
 
 KeyBytesSession ManPage() { return KeyBytesSession(testing::ManPageBook(testing::ManPageText(4000)), XtermCaps()); }
 
 TEST(BytesPerKeyTest, APageDownSendsLittleMoreThanTheNewLines) {
   KeyBytesSession s = ManPage();
-  const double per_key = static_cast<double>(s.EachAlone(kPgDn, 150)) / 150;
+  const double per_key = static_cast<double>(s.EachAlone(kPgDnKey, 150)) / 150;
   EXPECT_LE(per_key, 1280);
   EXPECT_LE(per_key / 22, 58);  // 22 new lines a page
 }
 
 TEST(BytesPerKeyTest, ALineDownSendsTheNewLineAndThePosition) {
   KeyBytesSession s = ManPage();
-  EXPECT_LE(static_cast<double>(s.EachAlone(kDown, 500)) / 500, 55);
+  EXPECT_LE(static_cast<double>(s.EachAlone(kDownKey, 500)) / 500, 55);
 }
 
 TEST(BytesPerKeyTest, AOneColumnPanMovesTheRowsInsteadOfRewritingThem) {
   KeyBytesSession s = ManPage();
   size_t bytes = 0;
   for (int page = 0; page < 10; ++page) {
-    bytes += s.EachAlone(kRight, 4) + s.EachAlone(kLeft, 4);
-    s.EachAlone(kPgDn, 7);
+    bytes += s.EachAlone(kRightKey, 4) + s.EachAlone(kLeftKey, 4);
+    s.EachAlone(kPgDnKey, 7);
   }
   EXPECT_LE(static_cast<double>(bytes) / 80, 400);
 }
@@ -43,7 +40,7 @@ TEST(BytesPerKeyTest, AOneColumnPanMovesTheRowsInsteadOfRewritingThem) {
 TEST(BytesPerKeyTest, FiveHundredDownsAtOnceShareAFrame) {
   KeyBytesSession s = ManPage();
   const size_t frames = s.frames();
-  EXPECT_LE(s.AllAtOnce(kDown, 500), 5000u);
+  EXPECT_LE(s.AllAtOnce(kDownKey, 500), 5000u);
   EXPECT_EQ(s.frames() - frames, 1u);
   EXPECT_EQ(s.reader().view().TopLine, 501);
 }

@@ -4,7 +4,7 @@
 
 #include "book/image_builder.h"
 #include "console/memory_terminal.h"
-#include "console/strings.h"
+#include "text/strings.h"
 #include "tests/support/screen_text.h"
 
 namespace quire {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "tests/console/present_checks.h"
 #include "tests/support/ansi_interpreter.h"
 

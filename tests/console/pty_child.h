@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/exit_routines.h"
 #include "console/frame.h"
 #include "console/tty_terminal.h"
 
@@ -183,5 +184,30 @@ inline std::unique_ptr<TtyTerminal> OpenOrReport(int report) {
   return terminal;
 }
 
+
+// Where the exit routine of ShowAndWait reports: set in the child only.
+inline int g_report = -1;
+inline void SayExitRoutineRan() { Report(g_report, "R"); }
+
+// Opens, shows a frame, reports "+" and waits for keys without end; reports "W" each time the
+// terminal asks for the whole frame again, and shows it.
+inline int ShowAndWait(int report) {
+  g_report = report;
+  RegisterExitRoutine(SayExitRoutineRan);
+  std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+  if (!terminal) return 1;
+  terminal->Present(Window(), {});
+  Report(report, "+");
+  for (;;) {
+    const InputWait wait = terminal->WaitForInput(-1);
+    if (wait == InputWait::kResized) {
+      terminal->Present(Window(), {});
+      Report(report, "W");
+    } else if (wait == InputWait::kReady) {
+      uint8_t buffer[16];
+      terminal->ReadInput(buffer, sizeof buffer);
+    }
+  }
+}
 
 }  // namespace quire::pty

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "console/exit_routines.h"
 #include "tests/console/pty_child.h"
 #include "tests/support/ansi_interpreter.h"
 
@@ -14,30 +13,6 @@ namespace {
 
 using namespace pty;
 using testing::AnsiInterpreter;
-
-int g_report = -1;
-void SayExitRoutineRan() { Report(g_report, "R"); }
-
-// Opens, shows a frame, reports "+" and waits for keys without end; reports "W" each time the
-// terminal asks for the whole frame again, and shows it.
-int ShowAndWait(int report) {
-  g_report = report;
-  RegisterExitRoutine(SayExitRoutineRan);
-  std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
-  if (!terminal) return 1;
-  terminal->Present(Window(), {});
-  Report(report, "+");
-  for (;;) {
-    const InputWait wait = terminal->WaitForInput(-1);
-    if (wait == InputWait::kResized) {
-      terminal->Present(Window(), {});
-      Report(report, "W");
-    } else if (wait == InputWait::kReady) {
-      uint8_t buffer[16];
-      terminal->ReadInput(buffer, sizeof buffer);
-    }
-  }
-}
 
 // What the terminal shows after all the child wrote.
 AnsiInterpreter Shown(const PtyChild& child) {

@@ -86,29 +86,10 @@ TEST(TtyTerminalTest, StdExitGivesTheTerminalBack) {
   EXPECT_TRUE(child.SettingsRestored());
 }
 
-int g_report = -1;
-void SayExitRoutineRan() { Report(g_report, "R"); }
-
-// Opens, shows a frame, reports "+" and waits for keys without end.
-int WaitForever(int report) {
-  g_report = report;
-  RegisterExitRoutine(SayExitRoutineRan);
-  std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
-  if (!terminal) return 1;
-  terminal->Present(Window(), {});
-  Report(report, "+");
-  for (;;) {
-    if (terminal->WaitForInput(-1) == InputWait::kReady) {
-      uint8_t buffer[16];
-      terminal->ReadInput(buffer, sizeof buffer);
-    }
-  }
-}
-
 TEST(TtyTerminalTest, AnInterruptFromOutsideIsTheBreakEnd) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
-    PtyChild child(WaitForever);
+    PtyChild child(ShowAndWait);
     ASSERT_TRUE(child.WaitForReports(1)) << child.reports();
     ASSERT_EQ(child.reports(), "+");
     kill(child.pid(), signal_number);
@@ -152,7 +133,7 @@ TEST(TtyTerminalTest, ACrashGivesTheTerminalBackAndStillKills) {
 TEST(TtyTerminalTest, AHangUpEndsTheProgramAsTheBreakEndDoes) {
   for (const bool controlling : {true, false}) {
     SCOPED_TRACE(controlling ? "SIGHUP from the terminal" : "input ends");
-    PtyChild child(WaitForever, controlling);
+    PtyChild child(ShowAndWait, controlling);
     ASSERT_TRUE(child.WaitForReports(1)) << child.reports();
     child.HangUp();
     const int status = child.Finish();

@@ -8,7 +8,7 @@
 #include "book/image_builder.h"
 #include "book/book_image.h"
 #include "console/keyboard.h"
-#include "console/strings.h"
+#include "text/strings.h"
 
 namespace quire {
 namespace {

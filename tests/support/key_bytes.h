@@ -11,6 +11,12 @@
 
 namespace quire::testing {
 
+// The bytes an xterm sends for the moves the measurements make.
+inline constexpr std::string_view kDownKey = "\x1bOB";
+inline constexpr std::string_view kPgDnKey = "\x1b[6~";
+inline constexpr std::string_view kRightKey = "\x1bOC";
+inline constexpr std::string_view kLeftKey = "\x1bOD";
+
 class KeyBytesSession {
  public:
   KeyBytesSession(BookImage book, const TerminalCaps& caps, TerminalSize size = {80, 25})

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "book/image_builder.h"
-#include "console/strings.h"
+#include "text/strings.h"
 #include "tests/support/screen_text.h"
 
 namespace quire {

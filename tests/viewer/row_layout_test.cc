@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "book/image_builder.h"
-#include "console/strings.h"
+#include "text/strings.h"
 #include "viewer/renderer.h"
 
 namespace quire {

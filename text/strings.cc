@@ -1,8 +1,14 @@
-#include "console/strings.h"
+#include "text/strings.h"
 
 #include <array>
 
 namespace quire {
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(UpperKey(static_cast<uint8_t>(c)));
+  return upper;
+}
 
 std::string RepeatChar(uint8_t ch, int n) {
   return n > 0 ? std::string(static_cast<size_t>(n), static_cast<char>(ch)) : std::string();

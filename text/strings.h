@@ -1,4 +1,4 @@
-// String helpers used all over the reader. Strings hold code page 437 bytes.
+// String helpers used all over the reader and the binder. Strings hold code page 437 bytes.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,11 @@
 #include <string_view>
 
 namespace quire {
+
+// "a" to "z" become "A" to "Z"; every other byte stays (the code page 437 letters from 80h up
+// too).
+std::string UpperText(std::string_view text);
+inline uint8_t UpperKey(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 // N copies of ch (empty for n <= 0).
 std::string RepeatChar(uint8_t ch, int n);

@@ -1,0 +1,61 @@
+#include "text/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quire {
+namespace {
+
+TEST(UpperTextTest, OnlyAsciiLettersChange) {
+  EXPECT_EQ(UpperText("\x84" "bc-z"), "\x84" "BC-Z");
+  EXPECT_EQ(UpperText(std::string("a\0{`\xa0", 5)), std::string("A\0{`\xa0", 5));
+  EXPECT_EQ(UpperKey('q'), 'Q');
+  EXPECT_EQ(UpperKey(0x68), 0x48);  // Alt-F1's code upper-cased is Up's
+  EXPECT_EQ(UpperKey('@'), '@');
+}
+
+struct PosCase {
+  std::string pattern;
+  std::string text;
+  int expected;
+};
+
+class PosOfTest : public ::testing::TestWithParam<PosCase> {};
+
+TEST_P(PosOfTest, FindsTheLeftmostOccurrence) {
+  EXPECT_EQ(PosOf(GetParam().pattern, GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PosOfTest,
+    ::testing::Values(PosCase{"", "abc", 0}, PosCase{"a", "", 0}, PosCase{"abc", "abcdef", 1},
+                      PosCase{"cd", "abcdcd", 3}, PosCase{"abcdefg", "abc", 0},
+                      PosCase{"ABAB", "ABABAB", 1}, PosCase{"x", "aax", 3}, PosCase{"x", "abc", 0},
+                      PosCase{"needle", "haystack with a needle in it", 17},
+                      PosCase{"aab", "aaaab", 3}, PosCase{"\xE4\x81", "xx\xE4\x81", 3},
+                      PosCase{"ALPHA", "THE ALPH ALPHA", 10}));
+
+TEST(PosOfTest, AgreesWithAPlainSearchOnRandomTexts) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text, pattern;
+    const int n = static_cast<int>(next() % 40);
+    const int m = 1 + static_cast<int>(next() % 5);
+    for (int i = 0; i < n; ++i) text.push_back(static_cast<char>('a' + next() % 3));
+    for (int i = 0; i < m; ++i) pattern.push_back(static_cast<char>('a' + next() % 3));
+    const size_t at = text.find(pattern);
+    EXPECT_EQ(PosOf(pattern, text), at == std::string::npos ? 0 : static_cast<int>(at) + 1)
+        << pattern << " in " << text;
+  }
+}
+
+TEST(RepeatCharTest, Counts) {
+  EXPECT_EQ(RepeatChar('x', 0), "");
+  EXPECT_EQ(RepeatChar('x', -3), "");
+  EXPECT_EQ(RepeatChar(' ', 5), "     ");
+}
+
+}  // namespace
+}  // namespace quire
