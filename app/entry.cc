@@ -1,6 +1,8 @@
 #include "app/entry.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <memory>
 
 #include "app/colour_argument.h"
@@ -10,6 +12,17 @@
 #include "console/tty_terminal.h"
 
 namespace quire {
+
+namespace {
+
+// QUIRE_PRINTER; an empty value counts as not set.
+std::optional<std::string> PrinterDestination() {
+  const char* value = std::getenv("QUIRE_PRINTER");
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
 
 int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kImageSize> bound_image) {
   // The arguments are judged before the terminal is touched, so that the message is all the user
@@ -38,7 +51,7 @@ int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kIm
     return 1;
   }
   BookImage image = BookImage::View(bound_image);
-  Reader reader(*terminal, image);
+  Reader reader(*terminal, image, PrinterDestination());
   if (reader.Initialise(colour)) reader.Run();
   reader.Shutdown();
   return 0;

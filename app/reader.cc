@@ -4,14 +4,17 @@
 
 namespace quire {
 
-Reader::Reader(Terminal& terminal, BookImage& image)
+Reader::Reader(Terminal& terminal, BookImage& image, std::optional<std::string> printer)
     : console_(terminal),
       book_(image),
       decoder_(book_),
       renderer_(console_.screen(), book_, decoder_, view_),
       menu_(console_, book_, renderer_, view_, dialogue_),
       finder_(console_, book_, decoder_, renderer_, view_, dialogue_),
-      handlers_(finder_),
+      sender_(console_, book_, decoder_, renderer_, view_, dialogue_),
+      printer_channel_(std::move(printer)),
+      printer_(console_, book_, decoder_, renderer_, view_, dialogue_, printer_channel_),
+      handlers_(finder_, sender_, printer_),
       loop_(console_, book_, renderer_, view_, dialogue_, menu_, handlers_) {
   console_.line_editor().StartUp();
 }

@@ -2,12 +2,18 @@
 // and the start-up and shutdown that frame the command loop.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/colour_argument.h"
 #include "app/reader_commands.h"
 #include "book/book.h"
 #include "book/book_image.h"
 #include "book/line_decoder.h"
 #include "console/console.h"
+#include "output/file_sender.h"
+#include "output/printer.h"
+#include "output/printer_channel.h"
 #include "search/finder.h"
 #include "viewer/command_loop.h"
 #include "viewer/renderer.h"
@@ -18,7 +24,8 @@ namespace quire {
 
 class Reader {
  public:
-  Reader(Terminal& terminal, BookImage& image);
+  // `printer` is the printer's destination as QUIRE_PRINTER names it; nullopt when not set.
+  Reader(Terminal& terminal, BookImage& image, std::optional<std::string> printer = std::nullopt);
 
   // Screen set-up, colour scheme, the start values of the view, the first screen (the section
   // menu when the book has two or more sections). False when the user quit from that menu.
@@ -36,6 +43,8 @@ class Reader {
   Renderer& renderer() { return renderer_; }
   DialogueState& dialogue() { return dialogue_; }
   Finder& finder() { return finder_; }
+  FileSender& sender() { return sender_; }
+  Printer& printer() { return printer_; }
 
  private:
   void SetUpScreen();
@@ -49,6 +58,9 @@ class Reader {
   Renderer renderer_;
   SectionMenu menu_;
   Finder finder_;
+  FileSender sender_;
+  PrinterChannel printer_channel_;
+  Printer printer_;
   ReaderCommands handlers_;
   CommandLoop loop_;
 };

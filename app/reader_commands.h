@@ -1,6 +1,8 @@
 // The commands the command loop hands to the layers above the viewer.
 #pragma once
 
+#include "output/file_sender.h"
+#include "output/printer.h"
 #include "search/finder.h"
 #include "viewer/command_loop.h"
 
@@ -8,13 +10,18 @@ namespace quire {
 
 class ReaderCommands : public CommandHandlers {
  public:
-  explicit ReaderCommands(Finder& finder) : finder_(finder) {}
+  ReaderCommands(Finder& finder, FileSender& sender, Printer& printer)
+      : finder_(finder), sender_(sender), printer_(printer) {}
 
   void FindText() override { finder_.FindText(); }
   bool SearchTextEmpty() const override { return finder_.SearchText().empty(); }
+  void SendToFile() override { sender_.SendToFile(); }
+  void PrintBook() override { printer_.PrintBook(); }
 
  private:
   Finder& finder_;
+  FileSender& sender_;
+  Printer& printer_;
 };
 
 }  // namespace quire

@@ -48,6 +48,7 @@ class ScriptTerminal : public Terminal {
     return n;
   }
   void Sleep(int) override {}
+  void Bell() override {}
   void Suspend() override {}
   void Resume() override {}
 

@@ -48,10 +48,13 @@ class MemoryTerminal : public Terminal {
     slept_ms_ += milliseconds;
     AdvanceClock(milliseconds);
   }
+  // Recorded among the events as "bell".
+  void Bell() override { events_.emplace_back("bell"); }
 
   int invalidations() const { return invalidations_; }
 
-  // Suspend and Resume, and each frame presented, in order: "suspend", "resume", "present".
+  // Suspend and Resume, each frame presented and each bell, in order: "suspend", "resume",
+  // "present", "bell".
   void Suspend() override;
   void Resume() override;
   const std::vector<std::string>& events() const { return events_; }

@@ -47,6 +47,8 @@ class Terminal {
   virtual size_t ReadInput(uint8_t* buffer, size_t size) = 0;
 
   virtual void Sleep(int milliseconds) = 0;
+  // Sounds the terminal's bell (the bell character 07h written to it), at once.
+  virtual void Bell() = 0;
 
   // Hands the terminal to someone else exactly as the end of the program gives it back (the main
   // screen, the modes found at start, the cursor shown, attributes reset), and takes it again in

@@ -258,6 +258,8 @@ size_t TtyTerminal::ReadInput(uint8_t* buffer, size_t size) {
   BreakEnd();
 }
 
+void TtyTerminal::Bell() { WriteAll("\a"); }
+
 void TtyTerminal::Sleep(int milliseconds) {
   if (milliseconds <= 0) return;
   timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};

@@ -38,6 +38,7 @@ class TtyTerminal : public Terminal {
   InputWait WaitForInput(int timeout_ms) override;
   size_t ReadInput(uint8_t* buffer, size_t size) override;
   void Sleep(int milliseconds) override;
+  void Bell() override;
   const TerminalKeys* KeyStrings() const override { return caps_.own_key_strings ? &caps_.keys : nullptr; }
   void Suspend() override;
   void Resume() override;

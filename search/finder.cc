@@ -68,7 +68,7 @@ void Finder::AskRange() {
   std::string question(kRangeQuestion);
   question += global_search_ ? "G " : "L ";
   const KeyAnswer answer = BottomRow(console_, renderer_, view_)
-                               .AskKey(question, view_.PromptAttr, 2, [](const KeyAnswer& a) {
+                               .AskKey({.text = question, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
                                  return !a.extended && (a.code == key::kEnter || a.code == key::kEsc ||
                                                         a.code == 'G' || a.code == 'L');
                                });

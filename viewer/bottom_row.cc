@@ -1,6 +1,7 @@
 #include "viewer/bottom_row.h"
 
 #include "console/keyboard.h"
+#include "text/strings.h"
 #include "viewer/resize.h"
 
 namespace quire {
@@ -24,16 +25,15 @@ PromptAnswer BottomRow::PromptLine(std::string_view prompt, std::string_view tex
   return {std::move(text_read), key};
 }
 
-KeyAnswer BottomRow::AskKey(std::string_view question, uint8_t attr, int cursor_back,
-                            const std::function<bool(const KeyAnswer&)>& accepts) {
+KeyAnswer BottomRow::AskKey(const Question& question, const std::function<bool(const KeyAnswer&)>& accepts) {
   Keyboard& keyboard = console_.keyboard();
-  WriteQuestion(question, attr, cursor_back);
+  WriteQuestion(question);
   for (;;) {
     const KeyAnswer answer{UpperKey(keyboard.KeyRead()), keyboard.ExtendedKey()};
     if (answer.extended && answer.code == kResizeKey) {
       if (keyboard.TakeResize()) {
         FollowResize();
-        WriteQuestion(question, attr, cursor_back);
+        WriteQuestion(question);
       }
       continue;
     }
@@ -41,12 +41,14 @@ KeyAnswer BottomRow::AskKey(std::string_view question, uint8_t attr, int cursor_
   }
 }
 
-void BottomRow::WriteQuestion(std::string_view question, uint8_t attr, int cursor_back) {
+void BottomRow::WriteQuestion(const Question& question) {
   Screen& screen = console_.screen();
-  screen.SetTextAttr(attr);
+  screen.SetTextAttr(question.attr);
+  if (question.blank_row) screen.PutString(1, view_.ScreenRows, question.attr, RepeatChar(' ', kScreenColumns));
   screen.MoveCursor(1, view_.ScreenRows);
-  renderer_.WriteAtCursor(question);
-  screen.MoveCursor(screen.CursorColumn() - cursor_back, view_.ScreenRows);
+  renderer_.WriteAtCursor(question.text);
+  if (!question.show_cursor) return;
+  screen.MoveCursor(screen.CursorColumn() - question.cursor_back, view_.ScreenRows);
   screen.CursorNormal();
 }
 

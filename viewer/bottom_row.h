@@ -22,6 +22,15 @@ struct PromptAnswer {
   uint8_t exit_key;  // Enter or Esc, or the extended Up or Down
 };
 
+// A question answered by one key, written at column 1 of the bottom row.
+struct Question {
+  std::string_view text;
+  uint8_t attr = 0;
+  int cursor_back = 2;      // the cursor stands this many columns before the text's end
+  bool show_cursor = true;  // on the default answer; a notice leaves the cursor as it is
+  bool blank_row = false;   // the row is blanked in `attr` first; otherwise what is past the text stays
+};
+
 struct KeyAnswer {
   uint8_t code;  // upper-cased (a to z only)
   bool extended;
@@ -36,17 +45,15 @@ class BottomRow {
   // cursor is hidden and the status bars are back.
   PromptAnswer PromptLine(std::string_view prompt, std::string_view text);
 
-  // `question` at column 1 of the bottom row in `attr`, the cursor shown `cursor_back` columns
-  // before its end (on the default answer), until a key that `accepts` takes is read. The status
-  // bars are not redrawn: what the answer leads to decides.
-  KeyAnswer AskKey(std::string_view question, uint8_t attr, int cursor_back,
-                   const std::function<bool(const KeyAnswer&)>& accepts);
+  // Shows the question and reads keys until one that `accepts` takes. The status bars are not
+  // redrawn: what the answer leads to decides.
+  KeyAnswer AskKey(const Question& question, const std::function<bool(const KeyAnswer&)>& accepts);
 
   // The terminal changed size: the screen takes it, the status bars and the page are drawn.
   void FollowResize();
 
  private:
-  void WriteQuestion(std::string_view question, uint8_t attr, int cursor_back);
+  void WriteQuestion(const Question& question);
 
   Console& console_;
   Renderer& renderer_;

@@ -193,7 +193,7 @@ void CommandLoop::NextScheme() {
 bool CommandLoop::QuitPrompt() {
   // Extended keys are not told apart here: their second code counts as a character.
   const KeyAnswer answer = BottomRow(console_, renderer_, view_)
-                               .AskKey("  Quit? (Y/N) Y  ", 0x07, 3, [](const KeyAnswer& a) {
+                               .AskKey({.text = "  Quit? (Y/N) Y  ", .attr = 0x07, .cursor_back = 3}, [](const KeyAnswer& a) {
                                  return a.code == key::kEnter || a.code == 'Y' || a.code == key::kEsc || a.code == 'N';
                                });
   if (answer.code == key::kEnter || answer.code == 'Y') return false;

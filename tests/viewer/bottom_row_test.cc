@@ -89,7 +89,7 @@ TEST_F(BottomRowTest, AQuestionFollowsAChangeOfSizeAndTakesOnlyTheKeysItAccepts)
   terminal_.Type("\x1b[A");
   terminal_.Type("y");
   const KeyAnswer answer =
-      BottomRow(console_, renderer_, view_).AskKey(" Sure? (Y/N) N ", 0x4E, 2, [](const KeyAnswer& a) {
+      BottomRow(console_, renderer_, view_).AskKey({.text = " Sure? (Y/N) N ", .attr = 0x4E}, [](const KeyAnswer& a) {
         return !a.extended && (a.code == 'Y' || a.code == 'N');
       });
   EXPECT_EQ(answer.code, 'Y');  // upper-cased; x and Up were not taken

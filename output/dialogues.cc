@@ -1,0 +1,85 @@
+#include "output/dialogues.h"
+
+#include <algorithm>
+
+#include "console/keyboard.h"
+#include "text/strings.h"
+
+namespace quire {
+
+namespace {
+
+bool IsRangeKey(const KeyAnswer& a) {
+  return !a.extended && (a.code == key::kEnter || a.code == key::kEsc || a.code == 'C' || a.code == 'S' ||
+                         a.code == 'W');
+}
+
+}  // namespace
+
+bool OutputDialogues::AskOutputRange() {
+  const KeyAnswer answer =
+      bottom_row().AskKey({.text = kOutputRangeQuestion, .attr = view_.PromptAttr, .blank_row = true}, IsRangeKey);
+  console_.screen().CursorHidden();
+  const bool cancelled = answer.code == key::kEsc;
+  dialogue_.ExitKey = cancelled ? key::kEsc : 0;
+  if (!cancelled) {
+    uint8_t choice = answer.code == key::kEnter ? 'S' : answer.code;
+    if (choice == 'S' && book_.image().SectionCount() == 0) choice = 'W';
+    const uint16_t top = view_.TopLine;
+    if (choice == 'S') {
+      dialogue_.RangeFirst = book_.SectionStartOf(top);
+      dialogue_.RangeLast = book_.SectionEndOf(top);
+    } else if (choice == 'W') {
+      dialogue_.RangeFirst = 1;
+      dialogue_.RangeLast = view_.LineCount;
+    } else {
+      dialogue_.RangeFirst = top;
+      dialogue_.RangeLast = static_cast<uint16_t>(std::min<int>(top + view_.ScreenRows - 3, view_.LineCount));
+    }
+  }
+  renderer_.UseTextAttr();
+  renderer_.DrawStatusBars();
+  return !cancelled;
+}
+
+void OutputDialogues::ShowNotice(std::string_view message) {
+  std::string text = "  ";
+  text += message.substr(0, kNoticeLength);
+  text += ".  Press Esc.  ";
+  const uint8_t attr = console_.screen().TextAttr();
+  bottom_row().AskKey({.text = text, .attr = view_.PromptAttr, .show_cursor = false},
+                      [](const KeyAnswer& a) { return !a.extended && a.code == key::kEsc; });
+  console_.screen().SetTextAttr(attr);
+  renderer_.DrawStatusBars();
+}
+
+void OutputDialogues::AskYesNo(std::string_view question, bool& answer) {
+  std::string text = " ";
+  text += question;
+  text += " ? (Y/N) ";
+  text += answer ? "Y " : "N ";
+  const KeyAnswer key_read = bottom_row().AskKey({.text = text, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
+    return !a.extended && (a.code == key::kEnter || a.code == 'N' || a.code == 'Y');
+  });
+  if (key_read.code != key::kEnter) answer = key_read.code == 'Y';
+  console_.screen().CursorHidden();
+  renderer_.UseTextAttr();
+  renderer_.DrawStatusBars();
+}
+
+std::string OutputDialogues::PromptLine(std::string_view prompt, std::string_view text) {
+  PromptAnswer answer = bottom_row().PromptLine(prompt, text);
+  dialogue_.ExitKey = answer.exit_key;
+  return std::move(answer.text);
+}
+
+std::optional<std::string> OutputText(LineDecoder& decoder, uint16_t line, std::string_view margin) {
+  std::string text = decoder.BuildPlainLine(line, true);
+  if (decoder.LastLineKind() == LineKind::PlainLine && PosOf(kScreenOnlyMark, text) == 1) return std::nullopt;
+  std::string shown(margin);
+  shown += text;
+  if (shown.size() > kMaxPlainLength) shown.resize(kMaxPlainLength);
+  return shown;
+}
+
+}  // namespace quire

@@ -1,0 +1,56 @@
+// The bottom-row dialogues the output commands share: which part of the book to output, a notice
+// that waits for Esc, a yes/no question with a default; and the text of a line as it is output.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "book/book.h"
+#include "book/line_decoder.h"
+#include "console/console.h"
+#include "viewer/bottom_row.h"
+#include "viewer/renderer.h"
+#include "viewer/view_state.h"
+
+namespace quire {
+
+inline constexpr std::string_view kOutputRangeQuestion =
+    " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ";
+// Lines of this kind beginning with it are for the screen only and never output.
+inline constexpr std::string_view kScreenOnlyMark = "-C-";
+inline constexpr int kNoticeLength = 80;
+
+class OutputDialogues {
+ public:
+  OutputDialogues(Console& console, Book& book, Renderer& renderer, ViewState& view, DialogueState& dialogue)
+      : console_(console), book_(book), renderer_(renderer), view_(view), dialogue_(dialogue) {}
+
+  // Whole book, the section holding TopLine or the lines on the screen, into RangeFirst and
+  // RangeLast (which are also the find's range). Sets ExitKey; false when cancelled with Esc, the
+  // range then as it was.
+  bool AskOutputRange();
+  // Two blanks, the message's first 80 characters and ".  Press Esc.  " over the bottom row, until
+  // a plain Esc; then the status bars.
+  void ShowNotice(std::string_view message);
+  // The question with `answer` as the default; only Y, N and Enter answer, Enter keeping it.
+  void AskYesNo(std::string_view question, bool& answer);
+  // The bottom-row text prompt; sets ExitKey.
+  std::string PromptLine(std::string_view prompt, std::string_view text);
+
+  BottomRow bottom_row() { return BottomRow(console_, renderer_, view_); }
+
+ private:
+  Console& console_;
+  Book& book_;
+  Renderer& renderer_;
+  ViewState& view_;
+  DialogueState& dialogue_;
+};
+
+// Line `line` as it is output: the margin, then its plain text with the emphasis codes kept, cut
+// to 255 characters; nothing for a plain line that begins with the screen-only mark.
+std::optional<std::string> OutputText(LineDecoder& decoder, uint16_t line, std::string_view margin);
+
+}  // namespace quire

@@ -1,0 +1,122 @@
+#include "output/file_sender.h"
+
+#include "console/keyboard.h"
+#include "text/strings.h"
+
+namespace quire {
+
+void FileSender::SendToFile() {
+  if (!dialogues_.AskOutputRange()) return;
+  if (!AskFileName()) return;
+  if (FileExists(send_file_name_) && !MayOverwrite()) return;
+  BufferedFile file;
+  if (!file.Create(send_file_name_)) {
+    dialogues_.ShowNotice(std::string("Cannot create ").append(send_file_name_));
+    renderer_.DrawStatusBars();
+    return;
+  }
+  // Lines of other kinds are decoded cell by cell on the way; the page on the screen must not
+  // see their state.
+  KeepDecoderState keep(decoder_);
+  ShowProgress();
+  for (int i = 0; i < 2; ++i) {
+    file.PutLineEnd();
+    if (file.CheckIo()) return WriteFailed(file);
+  }
+  if (!WriteRange(file)) return;
+  // A short file is written only now, from the buffer: its failure is reported like any other.
+  const bool closed = file.Close();
+  decoder_.ClearLineKind();
+  if (!closed) dialogues_.ShowNotice("File write error");
+  renderer_.DrawStatusBars();
+}
+
+bool FileSender::AskFileName() {
+  std::string name = dialogues_.PromptLine(kFileNamePrompt, send_file_name_);
+  if (name.size() > kSendFileNameLength) name.resize(kSendFileNameLength);
+  send_file_name_ = std::move(name);
+  if (dialogue_.ExitKey != key::kEsc) return true;
+  renderer_.DrawStatusBars();
+  return false;
+}
+
+bool FileSender::MayOverwrite() {
+  Screen& screen = console_.screen();
+  screen.CursorNormal();
+  screen.MoveCursor(1, view_.ScreenRows);
+  renderer_.DrawStatusBars();
+  const KeyAnswer answer =
+      dialogues_.bottom_row().AskKey({.text = kOverwriteQuestion, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
+        return !a.extended && (a.code == key::kEnter || a.code == key::kEsc || a.code == 'N' || a.code == 'Y');
+      });
+  screen.CursorHidden();
+  renderer_.UseTextAttr();
+  renderer_.DrawStatusBars();
+  return answer.code == key::kEnter || answer.code == 'Y';
+}
+
+// The progress line stays on the bottom row while the file is written.
+void FileSender::ShowProgress() {
+  std::string text = " . . . sending text to ";
+  text += UpperText(send_file_name_);
+  text += ' ';
+  console_.screen().PutString(1, view_.ScreenRows, view_.PromptAttr, text);
+  console_.Present();
+}
+
+// False when writing ended early: stopped with Esc (the file is gone) or a write failed (the
+// notice has been shown).
+bool FileSender::WriteRange(BufferedFile& file) {
+  for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
+    const std::optional<std::string> text = OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString);
+    if (!text) continue;
+    const bool failed = WriteLine(file, *text);
+    if (TakeWaitingKey() == Waiting::kEsc) {
+      file.CloseAndDelete();
+      renderer_.DrawStatusBars();
+      renderer_.DrawPage();
+      return false;
+    }
+    if (failed) {
+      WriteFailed(file);
+      return false;
+    }
+  }
+  return true;
+}
+
+// True when a write failed. A failure is kept to the end of the line, so that the line end's
+// own outcome does not hide it.
+bool FileSender::WriteLine(BufferedFile& file, std::string_view text) {
+  bool failed = false;
+  for (size_t i = 0; i < text.size() && !failed; ++i) {
+    const int byte = FileByteFor(static_cast<uint8_t>(text[i]));
+    if (byte >= 0) file.Put(static_cast<uint8_t>(byte));
+    failed = file.CheckIo();
+  }
+  file.PutLineEnd();
+  return file.CheckIo() || failed;
+}
+
+// A key typed while the file is written is read and dropped, but for a plain Esc, which stops.
+// A change of size redraws the screen with the progress line.
+FileSender::Waiting FileSender::TakeWaitingKey() {
+  Keyboard& keyboard = console_.keyboard();
+  if (!keyboard.KeyPressed()) return Waiting::kNothing;
+  const uint8_t code = keyboard.KeyRead();
+  if (!keyboard.ExtendedKey()) return code == key::kEsc ? Waiting::kEsc : Waiting::kNothing;
+  if (code == kResizeKey && keyboard.TakeResize()) {
+    dialogues_.bottom_row().FollowResize();
+    ShowProgress();
+  }
+  return Waiting::kNothing;
+}
+
+// The file stays with what could be written.
+void FileSender::WriteFailed(BufferedFile& file) {
+  dialogues_.ShowNotice("File write error");
+  file.Close();
+  renderer_.DrawStatusBars();
+}
+
+}  // namespace quire

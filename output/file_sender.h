@@ -1,0 +1,69 @@
+// The T command: a part of the book written to a text file the user names, as plain code page 437
+// text with CR LF line ends and the emphasis codes shown as "<" and ">".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "book/book.h"
+#include "book/line_decoder.h"
+#include "console/console.h"
+#include "output/buffered_file.h"
+#include "output/dialogues.h"
+#include "viewer/renderer.h"
+#include "viewer/view_state.h"
+
+namespace quire {
+
+inline constexpr std::string_view kFileNamePrompt = "Filename to send to: ";
+inline constexpr std::string_view kOverwriteQuestion = " File already exists, Overwrite? (Y/N) Y ";
+inline constexpr size_t kSendFileNameLength = 80;
+
+// What a byte of a line's text becomes in the file; -1 for nothing.
+inline int FileByteFor(uint8_t b) {
+  if (IsEmphasisOn(b)) return '<';
+  if (IsEmphasisOff(b)) return '>';
+  if (b == kFormFeed) return ' ';
+  if (b == kTilde) return -1;
+  return b;
+}
+
+class FileSender {
+ public:
+  FileSender(Console& console, Book& book, LineDecoder& decoder, Renderer& renderer, ViewState& view,
+             DialogueState& dialogue)
+      : console_(console),
+        decoder_(decoder),
+        renderer_(renderer),
+        view_(view),
+        dialogue_(dialogue),
+        dialogues_(console, book, renderer, view, dialogue) {}
+
+  // The whole command: range, file name, overwrite question, writing with its progress line, and
+  // the notices of what failed.
+  void SendToFile();
+
+  // The last name entered, offered again by the next prompt.
+  const std::string& SendFileName() const { return send_file_name_; }
+
+ private:
+  bool AskFileName();
+  bool MayOverwrite();
+  void ShowProgress();
+  bool WriteRange(BufferedFile& file);
+  bool WriteLine(BufferedFile& file, std::string_view text);
+  enum class Waiting { kNothing, kEsc };
+  Waiting TakeWaitingKey();
+  void WriteFailed(BufferedFile& file);
+
+  Console& console_;
+  LineDecoder& decoder_;
+  Renderer& renderer_;
+  ViewState& view_;
+  DialogueState& dialogue_;
+  OutputDialogues dialogues_;
+  std::string send_file_name_;
+};
+
+}  // namespace quire

@@ -1,0 +1,192 @@
+#include "output/printer.h"
+
+#include <algorithm>
+
+#include "console/keyboard.h"
+#include "text/strings.h"
+
+namespace quire {
+
+namespace {
+
+constexpr int kPageNumberWidth = 73;
+constexpr size_t kPageLengthAnswerLength = 8;
+constexpr uint8_t kCodeOfEsc = 27;
+
+// The page number right-aligned in 73 positions, then ".".
+std::string PageNumberLine(uint16_t number) {
+  const std::string digits = std::to_string(number);
+  std::string line = RepeatChar(' ', kPageNumberWidth - static_cast<int>(digits.size()));
+  line += digits;
+  line += '.';
+  return line;
+}
+
+}  // namespace
+
+void Printer::PrintBook() {
+  pause_each_page_ = false;
+  if (!PrinterReady()) {
+    console_.terminal().Bell();
+    dialogues_.ShowNotice("Printer not ready");
+    renderer_.DrawStatusBars();
+    return;
+  }
+  if (AskPrinterFamily()) {
+    SetPrinterCodes();
+    if (AskRangeAndPageLength()) {
+      renderer_.DrawStatusBars();
+      dialogues_.AskYesNo("Pause after each page", pause_each_page_);
+      dialogues_.AskYesNo("Use alternative line drawing characters", alt_line_chars_);
+      PrintRange();
+    }
+  }
+  port_.EndRun();
+}
+
+bool Printer::PrinterReady() { return port_.Ready(); }
+
+bool Printer::AskPrinterFamily() {
+  const KeyAnswer answer =
+      dialogues_.bottom_row().AskKey({.text = kPrinterQuestion, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
+        return !a.extended && (a.code == key::kEnter || a.code == key::kEsc || a.code == 'E' || a.code == 'H');
+      });
+  console_.screen().CursorHidden();
+  renderer_.UseTextAttr();
+  renderer_.DrawStatusBars();
+  if (answer.code == key::kEsc) return false;
+  printer_is_hp_ = answer.code == 'H';
+  return true;
+}
+
+void Printer::SetPrinterCodes() {
+  page_length_ = kDefaultPageLength;
+  printer_codes_ = PrinterCodesFor(printer_is_hp_);
+}
+
+// The range question and the page-length prompt come again, range first, until a length from
+// 13 to 199 is given; the prompt then starts with the rejected number, or 66 after an answer
+// that was not a number.
+bool Printer::AskRangeAndPageLength() {
+  for (;;) {
+    if (!dialogues_.AskOutputRange()) return false;
+    std::string answer = dialogues_.PromptLine(kPageLengthPrompt, std::to_string(page_length_));
+    if (dialogue_.ExitKey == key::kEsc) return false;
+    if (answer.size() > kPageLengthAnswerLength) answer.resize(kPageLengthAnswerLength);
+    const std::optional<int16_t> length = ReadPageLength(answer);
+    page_length_ = length.value_or(kDefaultPageLength);
+    if (length && page_length_ >= kShortestPage && page_length_ <= kLongestPage) return true;
+  }
+}
+
+// The lines of other kinds are decoded cell by cell on the way; the page on the screen must not
+// see their state.
+void Printer::PrintRange() {
+  KeepDecoderState keep(decoder_);
+  ShowPrintingBanner();
+  port_.Send(PageLengthCode(printer_is_hp_, page_length_));
+  lines_on_page_ = 0;
+  page_number_ = 1;
+  PrintPageHeader();
+  for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
+    if (StopRequested()) {
+      renderer_.DrawStatusBars();
+      return;
+    }
+    if (lines_on_page_ == page_length_ - 2 * kHeaderLines && !EndPage()) return;
+    if (!PrintLine(static_cast<uint16_t>(line))) return;
+  }
+  for (int position = lines_on_page_ + 1; position <= page_length_ - kHeaderLines; ++position) SendLineEnd();
+  renderer_.DrawStatusBars();
+}
+
+// False when printing stopped on the way.
+bool Printer::PrintLine(uint16_t line) {
+  const std::optional<std::string> text = OutputText(decoder_, line, view_.MarginString);
+  if (!text) return true;
+  for (const char c : *text) {
+    if (!PrintChar(static_cast<uint8_t>(c), line)) return false;
+  }
+  PrintChar(kCarriageReturn, line);
+  ++lines_on_page_;
+  return true;
+}
+
+bool Printer::PrintChar(uint8_t ch, uint16_t line) {
+  if (const int slot = SlotOfMarkupCode(ch)) {
+    port_.Send(printer_codes_[static_cast<size_t>(slot - 1)]);
+    return true;
+  }
+  switch (ch) {
+    case kCarriageReturn:
+      SendLineEnd();
+      return true;
+    case kTab:
+      port_.Send("        ");
+      return true;
+    case kTilde: {
+      // Not on the line before the first section, nor where a page has just begun.
+      const uint16_t before_first_section = static_cast<uint16_t>(book_.image().SectionStart(1) - 1);
+      if (line == before_first_section || lines_on_page_ == 0) return true;
+      port_.Send("\f");
+      return NewPage();
+    }
+    case kFormFeed:
+      port_.Send("\f");
+      return NewPage();
+    default: {
+      const char sent = static_cast<char>(alt_line_chars_ ? AltLineChar(ch) : ch);
+      port_.Send(std::string_view(&sent, 1));
+      return true;
+    }
+  }
+}
+
+// A full page: HP's six empty lines make the page's length, Epson feeds the form.
+bool Printer::EndPage() {
+  if (printer_is_hp_) {
+    for (int i = 0; i < kHeaderLines; ++i) SendLineEnd();
+  } else {
+    port_.Send("\f");
+  }
+  return NewPage();
+}
+
+// False when the user answered that printing should not go on.
+bool Printer::NewPage() {
+  ++page_number_;
+  if (pause_each_page_) {
+    port_.Flush();
+    dialogues_.AskYesNo("Continue with next page", continue_answer_);
+    if (!continue_answer_) return false;
+    ShowPrintingBanner();
+  }
+  PrintPageHeader();
+  lines_on_page_ = 0;
+  return true;
+}
+
+void Printer::PrintPageHeader() {
+  port_.Send(PageNumberLine(page_number_));
+  for (int i = 0; i < kHeaderLines; ++i) SendLineEnd();
+}
+
+void Printer::ShowPrintingBanner() {
+  console_.screen().PutString(1, view_.ScreenRows, kPrintingBannerAttr, kPrintingBanner);
+  console_.Present();
+}
+
+// A waiting key is read; code 27 stops, whether it came as a character or as the second code of
+// an extended key. A change of size redraws the screen with the banner.
+bool Printer::StopRequested() {
+  Keyboard& keyboard = console_.keyboard();
+  if (!keyboard.KeyPressed()) return false;
+  const uint8_t code = keyboard.KeyRead();
+  if (keyboard.ExtendedKey() && code == kResizeKey && keyboard.TakeResize()) {
+    dialogues_.bottom_row().FollowResize();
+    ShowPrintingBanner();
+  }
+  return code == kCodeOfEsc;
+}
+
+}  // namespace quire

@@ -1,0 +1,85 @@
+// The P command: a part of the book printed in numbered pages of a chosen length on an HP laser
+// (PCL) or Epson dot-matrix (ESC/P) printer, the book's emphasis turned into the printer's own
+// codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "book/book.h"
+#include "book/line_decoder.h"
+#include "console/console.h"
+#include "output/dialogues.h"
+#include "output/printer_codes.h"
+#include "output/printer_port.h"
+#include "viewer/renderer.h"
+#include "viewer/view_state.h"
+
+namespace quire {
+
+inline constexpr std::string_view kPrinterQuestion =
+    " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ";
+inline constexpr std::string_view kPageLengthPrompt = "Printing page length: ";
+inline constexpr std::string_view kPrintingBanner = "  PRINTING (press Esc to cancel)  ";
+inline constexpr uint8_t kPrintingBannerAttr = 0x1E;  // yellow on blue, whatever the scheme
+inline constexpr int16_t kShortestPage = 13;
+inline constexpr int16_t kLongestPage = 199;
+
+class Printer {
+ public:
+  Printer(Console& console, Book& book, LineDecoder& decoder, Renderer& renderer, ViewState& view,
+          DialogueState& dialogue, PrinterPort& port)
+      : console_(console),
+        book_(book),
+        decoder_(decoder),
+        renderer_(renderer),
+        view_(view),
+        dialogue_(dialogue),
+        port_(port),
+        dialogues_(console, book, renderer, view, dialogue) {}
+
+  // The whole command: printer check, the questions, printing, cancel.
+  void PrintBook();
+
+  // Kept from one print run to the next.
+  bool AltLineChars() const { return alt_line_chars_; }
+  bool ContinueAnswer() const { return continue_answer_; }
+
+ private:
+  bool PrinterReady();
+  bool AskPrinterFamily();
+  void SetPrinterCodes();
+  bool AskRangeAndPageLength();
+  void PrintRange();
+  bool PrintLine(uint16_t line);
+  bool PrintChar(uint8_t ch, uint16_t line);
+  bool EndPage();
+  bool NewPage();
+  void PrintPageHeader();
+  void ShowPrintingBanner();
+  bool StopRequested();
+  void SendLineEnd() { port_.Send("\r\n"); }
+
+  Console& console_;
+  Book& book_;
+  LineDecoder& decoder_;
+  Renderer& renderer_;
+  ViewState& view_;
+  DialogueState& dialogue_;
+  PrinterPort& port_;
+  OutputDialogues dialogues_;
+
+  // Set afresh by each run.
+  bool printer_is_hp_ = false;
+  PrinterCodeTable printer_codes_{};
+  int16_t page_length_ = kDefaultPageLength;
+  uint16_t page_number_ = 1;
+  int lines_on_page_ = 0;
+  bool pause_each_page_ = false;
+  // Kept for the whole program run.
+  bool alt_line_chars_ = false;
+  bool continue_answer_ = true;
+};
+
+}  // namespace quire

@@ -1,0 +1,288 @@
+#include "output/printer_channel.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace quire {
+
+namespace {
+
+// Bytes gathered before they are written out.
+constexpr size_t kSendBufferSize = 4096;
+constexpr int kCollectStepMs = 10;
+
+bool IsRegularExecutable(const std::string& path) {
+  struct stat found {};
+  return stat(path.c_str(), &found) == 0 && S_ISREG(found.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The program as execvp would find it: a name with a "/" as it is, another in the PATH entries
+// (an empty entry is the current directory).
+std::optional<std::string> FindProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    if (IsRegularExecutable(name)) return name;
+    return std::nullopt;
+  }
+  const char* path = std::getenv("PATH");
+  const std::string entries = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(entries.find(':', start), entries.size());
+    std::string directory = entries.substr(start, end - start);
+    const std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
+    if (IsRegularExecutable(candidate)) return candidate;
+    if (end == entries.size()) return std::nullopt;
+    start = end + 1;
+  }
+}
+
+void SetBlocking(int fd, bool blocking) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
+void SleepMs(int ms) {
+  timespec step{0, ms * 1000000L};
+  while (nanosleep(&step, &step) != 0 && errno == EINTR) {
+  }
+}
+
+// While it lives, a closed pipe is a failed write and no signal: the reader ignores SIGPIPE, but
+// a test or another host of this layer may not.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+  }
+  ~PipeSignalHeld() {
+    const timespec none{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &none) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t before_;
+};
+
+}  // namespace
+
+bool PortStatusReady(int status) {
+  return (status & LP_PBUSY) != 0 && (status & LP_POUTPA) == 0 && (status & LP_PSELECD) != 0 &&
+         (status & LP_PERRORP) != 0;
+}
+
+std::vector<std::string> SplitCommand(std::string_view command) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < command.size()) {
+    while (i < command.size() && command[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < command.size() && command[i] != ' ') ++i;
+    if (i > start) words.emplace_back(command.substr(start, i - start));
+  }
+  return words;
+}
+
+PrinterChannel::PrinterChannel(std::optional<std::string> destination, int stall_limit_ms)
+    : destination_(std::move(destination)), stall_limit_ms_(stall_limit_ms) {}
+
+PrinterChannel::~PrinterChannel() {
+  CloseRunOutput();
+  if (device_fd_ >= 0) close(device_fd_);
+  CollectCommands(false);  // one still running is collected by the system once the reader ends
+}
+
+bool PrinterChannel::Ready() {
+  CloseRunOutput();
+  CollectCommands(false);
+  run_broken_ = false;
+  pending_.clear();
+  kind_ = Kind::kNone;
+  if (destination_ && destination_->starts_with('|')) return ReadyCommand();
+  if (destination_) return ReadyPath(*destination_);
+  for (const std::string_view device : kDefaultPrinterDevices) {
+    const std::string path(device);
+    if (access(path.c_str(), F_OK) == 0) return ReadyPath(path);
+  }
+  return false;
+}
+
+// A device is opened once and kept; its port status decides, where it has one. A FIFO must have a
+// reader now. A file is appended to, made when it is not there.
+bool PrinterChannel::ReadyPath(const std::string& path) {
+  struct stat found {};
+  const bool exists = stat(path.c_str(), &found) == 0;
+  if (exists && S_ISCHR(found.st_mode)) {
+    if (device_fd_ < 0) {
+      device_fd_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+      if (device_fd_ < 0) return false;
+      SetBlocking(device_fd_, true);
+    }
+    kind_ = Kind::kDevice;
+    run_fd_ = device_fd_;
+    int status = 0;
+    if (ioctl(device_fd_, LPGETSTATUS, &status) != 0) return true;  // no port status: writable is ready
+    return PortStatusReady(status);
+  }
+  if (exists && S_ISFIFO(found.st_mode)) {
+    run_fd_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    kind_ = Kind::kFifo;
+    return run_fd_ >= 0;
+  }
+  if (exists && !S_ISREG(found.st_mode)) return false;
+  run_fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  kind_ = Kind::kFile;
+  return run_fd_ >= 0;
+}
+
+// Ready when the program exists; it is started with the first byte of the run.
+bool PrinterChannel::ReadyCommand() {
+  command_ = SplitCommand(std::string_view(*destination_).substr(1));
+  if (command_.empty()) return false;
+  const std::optional<std::string> program = FindProgram(command_[0]);
+  if (!program) return false;
+  program_ = *program;
+  kind_ = Kind::kCommand;
+  return true;
+}
+
+// No shell: the program gets the words as its arguments, the job on its standard input, and
+// nothing of the reader's terminal (its output would land on the screen). The signals the reader
+// handles or ignores are at their defaults in it.
+bool PrinterChannel::StartCommand() {
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int s : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD}) {
+    sigaddset(&defaults, s);
+  }
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::vector<char*> argv;
+  for (std::string& word : command_) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, program_.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(pipe_fds[0]);
+  if (error != 0) {
+    close(pipe_fds[1]);
+    return false;
+  }
+  commands_.push_back(pid);
+  run_fd_ = pipe_fds[1];
+  SetBlocking(run_fd_, false);
+  return true;
+}
+
+void PrinterChannel::Send(std::string_view bytes) {
+  if (run_broken_ || kind_ == Kind::kNone) return;
+  if (kind_ == Kind::kCommand && run_fd_ < 0 && !StartCommand()) {
+    run_broken_ = true;
+    return;
+  }
+  pending_.append(bytes);
+  if (pending_.size() >= kSendBufferSize) Flush();
+}
+
+void PrinterChannel::Flush() {
+  if (pending_.empty()) return;
+  if (!run_broken_ && run_fd_ >= 0) WriteOut(pending_);
+  pending_.clear();
+}
+
+// A failed write drops the rest of the run: a pipe whose reader went away, a device in error.
+void PrinterChannel::WriteOut(std::string_view bytes) {
+  PipeSignalHeld held;
+  while (!bytes.empty()) {
+    const ssize_t n = write(run_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN && WaitWritable()) {
+      continue;
+    } else {
+      run_broken_ = true;
+      return;
+    }
+  }
+}
+
+// A FIFO or a command is written without blocking, so that one that stops reading holds the
+// reader no longer than the stall limit.
+bool PrinterChannel::WaitWritable() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(stall_limit_ms_);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd out{run_fd_, POLLOUT, 0};
+    const int ready = poll(&out, 1, static_cast<int>(left));
+    if (ready > 0) return true;  // writable, or in error: the write tells which
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+void PrinterChannel::EndRun() {
+  Flush();
+  CloseRunOutput();
+  if (kind_ == Kind::kCommand) CollectCommands(true);
+  kind_ = Kind::kNone;
+}
+
+// The device stays open between runs; what else a run wrote to is closed, so that a command or a
+// FIFO's reader sees the end of the job.
+void PrinterChannel::CloseRunOutput() {
+  if (run_fd_ >= 0 && run_fd_ != device_fd_) close(run_fd_);
+  run_fd_ = -1;
+}
+
+// Collects the commands that have exited; with `wait`, gives them up to kCommandExitWaitMs to do
+// so first.
+void PrinterChannel::CollectCommands(bool wait) {
+  for (int waited = 0;; waited += kCollectStepMs) {
+    std::erase_if(commands_, [](pid_t pid) {
+      int status = 0;
+      const pid_t result = waitpid(pid, &status, WNOHANG);
+      return result == pid || (result < 0 && errno == ECHILD);
+    });
+    if (commands_.empty() || !wait || waited >= kCommandExitWaitMs) return;
+    SleepMs(kCollectStepMs);
+  }
+}
+
+}  // namespace quire

@@ -1,0 +1,94 @@
+// T and P through the whole reader: the command loop, the output layer and a printer destination
+// that is a file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/reader.h"
+#include "book/image_builder.h"
+#include "console/memory_terminal.h"
+#include "tests/support/screen_text.h"
+
+namespace quire {
+namespace {
+
+using testing::RowText;
+
+class OutputCommandsTest : public ::testing::Test {
+ protected:
+  OutputCommandsTest() {
+    char name[] = "/tmp/quire-commands-XXXXXX";
+    folder_ = mkdtemp(name);
+    ImageBuilder builder;
+    builder.SetTitle("Output");
+    builder.SetOutputOptions(3);
+    builder.StartSection("One");
+    for (int i = 1; i <= 40; ++i) builder.AddLine("first " + std::to_string(i));
+    builder.StartSection("Two");
+    for (int i = 1; i <= 40; ++i) builder.AddLine("second " + std::to_string(i));
+    image_ = builder.Build().image;
+  }
+  ~OutputCommandsTest() override { std::filesystem::remove_all(folder_); }
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string folder_;
+  BookImage image_;
+  MemoryTerminal terminal_;
+};
+
+TEST_F(OutputCommandsTest, TWritesTheSectionAndPPrintsItToTheDestination) {
+  Reader reader(terminal_, image_, Path("printer"));
+  terminal_.Type("\r");  // the section menu: the first section
+  terminal_.Type("t");
+  terminal_.Type("s");
+  terminal_.Type(Path("one.txt") + "\r");
+  terminal_.Type("p");
+  terminal_.Type("h");
+  terminal_.Type("s");
+  terminal_.Type("\r");
+  terminal_.Type("n");
+  terminal_.Type("n");
+  terminal_.Type("q");
+  ASSERT_TRUE(reader.Initialise({}));
+  reader.Run();
+  const std::string text = Read(Path("one.txt"));
+  EXPECT_EQ(text.substr(0, 13), "\r\n\r\nfirst 1\r\n");
+  EXPECT_EQ(text.substr(text.size() - 10), "first 40\r\n");
+  const std::string printed = Read(Path("printer"));
+  EXPECT_EQ(printed.substr(0, 6), "\x1b&l66P");
+  EXPECT_NE(printed.find("first 40\r\n"), std::string::npos);
+  EXPECT_EQ(printed.find("second"), std::string::npos);
+}
+
+// The output's range is the find's: a repeat after it scans the range just written.
+TEST_F(OutputCommandsTest, ARepeatedFindScansTheRangeOfTheLastOutput) {
+  Reader reader(terminal_, image_);
+  terminal_.Type("\r");
+  terminal_.Type("f");
+  terminal_.Type("0\r");  // "first 10", in the whole book; a repeat would find "first 20"
+  terminal_.Type("g");
+  terminal_.Type("t");
+  terminal_.Type("w");
+  terminal_.Type(Path("all.txt") + "\r");
+  terminal_.Type("m");  // the menu, to the second section
+  terminal_.Type("\x1b[B\r");
+  terminal_.Type("t");
+  terminal_.Type("s");
+  terminal_.Type("\x1b");  // the range is set; no file named
+  terminal_.Type("r");
+  terminal_.Type("q");
+  ASSERT_TRUE(reader.Initialise({}));
+  reader.Run();
+  EXPECT_EQ(reader.dialogue().RangeFirst, 41);
+  EXPECT_EQ(reader.finder().ResumeLine(), 51);  // after "second 10", the first hit in the range
+}
+
+}  // namespace
+}  // namespace quire

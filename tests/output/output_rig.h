@@ -1,0 +1,106 @@
+// The output commands on the in-memory terminal, over small books built in the test, with a
+// printer that records what it is sent and a folder of the test's own for the files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "book/image_builder.h"
+#include "output/file_sender.h"
+#include "output/printer.h"
+#include "output/printer_port.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/viewer_rig.h"
+#include "text/strings.h"
+
+namespace quire::testing {
+
+struct OutputBook {
+  std::vector<std::string> lines;
+  std::vector<int> sections = {};  // first lines
+  uint8_t margin = 0;
+};
+
+// The lines "line 1" to "line n".
+inline std::vector<std::string> NumberedLines(int n) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) lines.push_back("line " + std::to_string(i));
+  return lines;
+}
+
+struct RecordingPort : PrinterPort {
+  bool Ready() override { return ready; }
+  void Send(std::string_view bytes) override { sent.append(bytes); }
+  void Flush() override { flushed_at.push_back(sent.size()); }
+  void EndRun() override { ++runs_ended; }
+
+  bool ready = true;
+  std::string sent;
+  std::vector<size_t> flushed_at;  // how much had been sent at each flush
+  int runs_ended = 0;
+};
+
+class OutputRig : public ViewerRig {
+ public:
+  OutputRig() {
+    char name[] = "/tmp/quire-output-XXXXXX";
+    folder_ = mkdtemp(name);
+  }
+  ~OutputRig() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  void Build(const OutputBook& book) {
+    ImageBuilder builder;
+    builder.SetTitle("Output");
+    builder.SetMarginWidth(book.margin);
+    builder.SetOutputOptions(3);
+    size_t next_section = 0;
+    for (size_t i = 0; i < book.lines.size(); ++i) {
+      if (next_section < book.sections.size() && book.sections[next_section] == static_cast<int>(i) + 1) {
+        builder.StartSection("Section " + std::to_string(++next_section));
+      }
+      builder.AddLine(book.lines[i]);
+    }
+    ImageBuilder::Result result = builder.Build();
+    ASSERT_TRUE(result.ok) << result.error;
+    image_ = result.image;
+    view_.LineCount = book_.LineCount();
+    view_.MarginString = RepeatChar(' ', book.margin);
+    renderer_.SelectScheme(0);
+    console_.screen().CursorHidden();
+    book_.PadMenuTitles();
+    renderer_.DrawStatusBars();
+    renderer_.DrawPage();
+  }
+
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  const Frame& frame() { return console_.screen().frame(); }
+  std::string BottomRow() { return RowText(frame(), view_.ScreenRows); }
+  // The bottom row of the frame shown while the last key was awaited.
+  std::string ShownBottomRow() { return RowText(terminal_.history().back(), terminal_.history().back().rows); }
+  bool StatusBarShown() { return RowText(frame(), view_.ScreenRows, 1, 4) == " L: "; }
+
+  std::string folder_;
+  RecordingPort port_;
+  FileSender sender_{console_, book_, decoder_, renderer_, view_, dialogue_};
+  Printer printer_{console_, book_, decoder_, renderer_, view_, dialogue_, port_};
+  OutputDialogues dialogues_{console_, book_, renderer_, view_, dialogue_};
+};
+
+}  // namespace quire::testing
