@@ -1,0 +1,31 @@
+# The small book the output tests send and print, and the bytes each output of it must be.
+# Source it after lib.sh; output_book_bind BIND UNBOUND binds it to $E2E_DIR/book.
+
+output_book_bind() {
+  # The tab and the box character are in the source as they are.
+  printf '%s\n' '@title Output Test' '@output both' '@margin 2' '@section Only' \
+    'A {b}bold{/b} word.' '-C-only on the screen' '~Chapter~' $'Tabs\tand \u2500 lines' >"$E2E_DIR/book.quire"
+  "$1" "$E2E_DIR/book.quire" --reader "$2" -o "$E2E_DIR/book" || fail "binding the output book"
+}
+
+# What T writes for the whole book: two empty lines, the margin, "<" and ">" for the emphasis,
+# the screen-only line left out, the tildes dropped, CR LF.
+output_book_file() {
+  printf '\r\n\r\n  A <bold> word.\r\n  Chapter\r\n  Tabs        and \xc4 lines\r\n'
+}
+
+_page_header() { printf '%73s.\r\n\r\n\r\n\r\n\r\n\r\n' "$1"; }
+
+# What P sends for the whole book at 66 lines a page: the page length first, the emphasis as the
+# family's codes, a page break at the first tilde (not first on its page), the second page filled
+# to 60 lines after its header. FAMILY is hp or epson.
+output_book_print() {
+  if [ "$1" = hp ]; then printf '\e&l66P'; else printf '\eCB'; fi
+  _page_header 1
+  if [ "$1" = hp ]; then printf '  A \e(s5Bbold\e(s0B word.\r\n'; else printf '  A \eEbold\eF word.\r\n'; fi
+  printf '  \f'
+  _page_header 2
+  printf 'Chapter\r\n  Tabs        and \xc4 lines\r\n'
+  local i
+  for i in $(seq 3 60); do printf '\r\n'; done
+}
