@@ -1,0 +1,80 @@
+// The output commands over the largest book: the whole of it sent to a file, and printed to a
+// printer stream (the null device, which takes every byte), each as the user runs it from the
+// range question on.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bench/largest_book.h"
+#include "bench/script_terminal.h"
+#include "book/book.h"
+#include "book/line_decoder.h"
+#include "console/console.h"
+#include "output/file_sender.h"
+#include "output/printer.h"
+#include "output/printer_channel.h"
+#include "viewer/renderer.h"
+#include "viewer/view_state.h"
+
+namespace quire {
+namespace {
+
+struct OutputSetup {
+  BookImage image = LargestBook();
+  Book book{image};
+  LineDecoder decoder{book};
+  ScriptTerminal terminal;
+  Console console{terminal};
+  ViewState view;
+  DialogueState dialogue;
+  Renderer renderer{console.screen(), book, decoder, view};
+
+  OutputSetup() {
+    view.LineCount = book.LineCount();
+    view.MarginString = "  ";
+    renderer.SelectScheme(0);
+    renderer.DrawStatusBars();
+    renderer.DrawPage();
+  }
+};
+
+void BM_SendTheLargestBookToAFile(benchmark::State& state) {
+  OutputSetup setup;
+  FileSender sender(setup.console, setup.book, setup.decoder, setup.renderer, setup.view, setup.dialogue);
+  char folder[] = "/tmp/quire-bench-XXXXXX";
+  const std::string name = std::string(mkdtemp(folder)) + "/book.txt";
+  for (auto _ : state) {
+    state.PauseTiming();
+    unlink(name.c_str());
+    setup.terminal.Type("w" + name + "\r");
+    state.ResumeTiming();
+    sender.SendToFile();
+  }
+  unlink(name.c_str());
+  rmdir(folder);
+  state.counters["lines"] = benchmark::Counter(kLargestBookLines * static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SendTheLargestBookToAFile)->Unit(benchmark::kMillisecond);
+
+// 0: Epson, 1: HP.
+void BM_PrintTheLargestBook(benchmark::State& state) {
+  OutputSetup setup;
+  PrinterChannel channel("/dev/null");
+  Printer printer(setup.console, setup.book, setup.decoder, setup.renderer, setup.view, setup.dialogue, channel);
+  const std::string family = state.range(0) == 1 ? "h" : "e";
+  for (auto _ : state) {
+    setup.terminal.Type(family + "w\rnn");
+    printer.PrintBook();
+  }
+  state.SetLabel(state.range(0) == 1 ? "HP" : "Epson");
+  state.counters["lines"] = benchmark::Counter(kLargestBookLines * static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PrintTheLargestBook)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quire
