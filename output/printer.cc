@@ -1,7 +1,5 @@
 #include "output/printer.h"
 
-#include <algorithm>
-
 #include "console/keyboard.h"
 #include "text/strings.h"
 

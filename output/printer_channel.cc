@@ -257,10 +257,16 @@ bool PrinterChannel::WaitWritable() {
   }
 }
 
+// A device that failed is opened afresh by the next run: it may have been unplugged and plugged
+// in again.
 void PrinterChannel::EndRun() {
   Flush();
   CloseRunOutput();
   if (kind_ == Kind::kCommand) CollectCommands(true);
+  if (kind_ == Kind::kDevice && run_broken_) {
+    close(device_fd_);
+    device_fd_ = -1;
+  }
   kind_ = Kind::kNone;
 }
 
