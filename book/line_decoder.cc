@@ -4,6 +4,7 @@
 #include <array>
 
 #include "book/phrase_table.h"
+#include "book/program_marker.h"
 
 namespace quire {
 namespace {
@@ -107,7 +108,7 @@ ScreenStartResult LineDecoder::ScreenStart(uint16_t line) {
   last_line_kind_ = start.kind;
   if (start.kind == LineKind::PlainLine) {
     const size_t first = start.position;
-    start.position = SkipHiddenPrefix(start.bytes, start.position);
+    start.position = SkipHiddenPrefix(start.bytes, start.position, !start.marked && Packed());
     for (size_t i = first; i < start.position; ++i) {
       start.hidden_text += static_cast<int>(PlainExpansion(start.bytes[i], !start.marked && Packed(), false).size());
     }
@@ -116,15 +117,15 @@ ScreenStartResult LineDecoder::ScreenStart(uint16_t line) {
   return start;
 }
 
-// The screen hides a leading "-C-" or, failing that, a leading "[X ... ]". A marker without "]"
-// hides the rest of the line.
-size_t LineDecoder::SkipHiddenPrefix(const LineBytes& line, size_t position) const {
-  if (line[position] == '-' && line[position + 1] == 'C' && line[position + 2] == '-') return position + 3;
-  if (line[position] != '[' || line[position + 1] != 'X') return position;
-  position += 2;
-  for (uint8_t b = line[position]; b != kCarriageReturn; b = line[position]) {
-    ++position;
-    if (b == ']') break;
+// The screen hides the leading characters that HiddenPrefixLength counts on the line's plain
+// text: the screen-only mark or a program marker. No phrase begins with "-" or "[", so a line
+// whose first byte is neither hides nothing. A phrase that reaches past the prefix is hidden
+// whole.
+size_t LineDecoder::SkipHiddenPrefix(const LineBytes& line, size_t position, bool phrases) const {
+  if (line[position] != '-' && line[position] != '[') return position;
+  const size_t hidden = HiddenPrefixLength(PlainTextFrom(line, position, true));
+  for (size_t shown = 0; shown < hidden && line[position] != kCarriageReturn; ++position) {
+    shown += PlainExpansion(line[position], phrases, true).size();
   }
   return position;
 }
@@ -176,7 +177,12 @@ std::string LineDecoder::PlainText(const LineBytes& line, bool keep_markup) cons
   size_t position = 0;
   const bool marked = Packed() && line[position] == kPackedLineMark;
   if (marked) ++position;
-  const bool phrases = Packed() && !marked;
+  return PlainTextFrom(line, position, keep_markup);
+}
+
+// The text from `position`, which lies past a PackedLineMark if the line has one.
+std::string LineDecoder::PlainTextFrom(const LineBytes& line, size_t position, bool keep_markup) const {
+  const bool phrases = Packed() && line[0] != kPackedLineMark;
   std::string text;
   for (uint8_t b = line[position]; b != kCarriageReturn && text.size() < kMaxPlainLength; b = line[++position]) {
     AppendCut(text, PlainExpansion(b, phrases, keep_markup));

@@ -114,9 +114,10 @@ class LineDecoder {
   bool DecodeEscCell(const LineBytes& line, size_t& position);
   bool DecodeNulCell(const LineBytes& line, size_t& position, uint8_t text_attr);
   void DecodeCellChar(const LineBytes& line, size_t& position);
-  size_t SkipHiddenPrefix(const LineBytes& line, size_t position) const;
+  size_t SkipHiddenPrefix(const LineBytes& line, size_t position, bool phrases) const;
   int PlainWidth(uint8_t b, bool marked) const;
   std::string PlainText(const LineBytes& line, bool keep_markup) const;
+  std::string PlainTextFrom(const LineBytes& line, size_t position, bool keep_markup) const;
   std::string CellText(const LineBytes& line, LineKind kind);
 
   const Book& book_;

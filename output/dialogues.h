@@ -9,6 +9,7 @@
 
 #include "book/book.h"
 #include "book/line_decoder.h"
+#include "book/program_marker.h"
 #include "console/console.h"
 #include "viewer/bottom_row.h"
 #include "viewer/renderer.h"
@@ -18,8 +19,6 @@ namespace quire {
 
 inline constexpr std::string_view kOutputRangeQuestion =
     " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ";
-// Lines of this kind beginning with it are for the screen only and never output.
-inline constexpr std::string_view kScreenOnlyMark = "-C-";
 inline constexpr int kNoticeLength = 80;
 
 class OutputDialogues {

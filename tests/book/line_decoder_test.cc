@@ -229,6 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"ProgramMarker", "[Xabc]de", 0, kLine2 + 6, kPlain, false, 5},
                       StartCase{"OnlyTheScreenOnlyMarkHides", "-C-[Xa]", 0, kLine2 + 3, kPlain, false, 5},
                       StartCase{"MarkerWithoutBracketHidesAll", "[Xabc", 0, kLine2 + 5, kPlain, false, 5},
+                      // The marker's grammar: a "]" right after the colon is part of the command.
+                      StartCase{"BracketRightAfterTheColon", "[X:]a]de", 0, kLine2 + 6, kPlain, false, 5},
+                      // Counted on the plain text: a phrase inside the marker stands for its letters.
+                      StartCase{"PhraseInsideAMarker", Bytes({'[', 'X', ':', 0x84, ']', 'd'}), 1, kLine2 + 5, kPlain,
+                                false, 5},
                       StartCase{"HalfAMark", "-C", 0, kLine2, kPlain, false, 5},
                       StartCase{"Esc", Bytes({0x1B, 0x1E, 'A'}), 0, kLine2, kEscLine, false, 0},
                       StartCase{"Nul", Bytes({0x00, 'A'}), 0, kLine2, kNulLine, false, 0},
