@@ -88,6 +88,34 @@ void MemoryTerminal::Suspend() {
   suspended_ = true;
 }
 
+void MemoryTerminal::HandToProgram() {
+  events_.emplace_back("hand-over");
+  suspended_ = true;
+}
+
+void MemoryTerminal::TakeFromProgram() {
+  events_.emplace_back("take-back");
+  suspended_ = false;
+  Invalidate();
+}
+
+void MemoryTerminal::WriteText(std::string_view text) { events_.push_back("text:" + std::string(text)); }
+
+void MemoryTerminal::AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) {
+  events_.push_back("await-key:" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(attr) + ":" +
+                    std::string(text));
+  if (!bursts_.empty() && read_in_front_ == bursts_.front().bytes.size() && !after_resize_) {
+    bursts_.pop_front();
+    read_in_front_ = 0;
+  }
+  if (bursts_.empty() || bursts_.front().resize) {
+    std::fprintf(stderr, "MemoryTerminal: a key is awaited over a program's screen but none was typed\n");
+    std::abort();
+  }
+  bursts_.pop_front();
+  read_in_front_ = 0;
+}
+
 void MemoryTerminal::Resume() {
   events_.emplace_back("resume");
   suspended_ = false;

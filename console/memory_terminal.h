@@ -57,6 +57,13 @@ class MemoryTerminal : public Terminal {
   // "present", "bell".
   void Suspend() override;
   void Resume() override;
+  // Recorded as "hand-over" and "take-back"; the text written and the text shown over a
+  // program's screen as "text:..." and "await-key:x,y,attr:...". The key awaited is the whole of
+  // the next burst typed.
+  void HandToProgram() override;
+  void TakeFromProgram() override;
+  void WriteText(std::string_view text) override;
+  void AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) override;
   const std::vector<std::string>& events() const { return events_; }
   bool suspended() const { return suspended_; }
 

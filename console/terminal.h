@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "console/frame.h"
 #include "console/terminal_caps.h"
@@ -55,6 +56,17 @@ class Terminal {
   // the reader's modes; the next Present sends the whole frame.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // Hands the terminal to a program the reader runs: as Suspend, then the screen cleared; while
+  // the program runs the reader treats signals as the C library's system() does (an interrupt or
+  // a quit typed at the terminal reaches the program alone, a stop and a continue act on both).
+  virtual void HandToProgram() = 0;
+  // The program has ended: the reader's own signal handling again, then as Resume.
+  virtual void TakeFromProgram() = 0;
+  // Writes text to the terminal as it stands, while a program has it.
+  virtual void WriteText(std::string_view text) = 0;
+  // While a program has the terminal: `text` at column x of row y in the colours of `attr`, over
+  // what the program left on the screen, then waits for one key, which is read and dropped.
+  virtual void AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) = 0;
   // The terminal's own key strings, where the keyboard must read them ahead of the sequences it
   // knows (terminals outside the xterm family); nullptr otherwise.
   virtual const TerminalKeys* KeyStrings() const { return nullptr; }

@@ -169,6 +169,11 @@ void InstallHandlers() {
   Install(SIGPIPE, SIG_IGN, 0);
 }
 
+void SetHandler(int signal_number, void (*handler)(int), int flags) {
+  const struct sigaction action = Action(handler, flags);
+  sigaction(signal_number, &action, nullptr);
+}
+
 void UninstallHandlers() {
   for (size_t i = 0; i < g_modes.installed; ++i) sigaction(g_modes.signals[i], &g_modes.previous[i], nullptr);
   g_modes.installed = 0;
@@ -215,6 +220,25 @@ void ReleaseTerminal() {
 }
 
 void SuspendTerminal() { GiveBack(); }
+
+void SignalsForProgram(bool running) {
+  if (!g_modes.armed.load()) return;
+  if (running) {
+    for (const int s : {SIGINT, SIGQUIT}) SetHandler(s, SIG_IGN, 0);
+    for (const int s : kStopSignals) SetHandler(s, SIG_DFL, 0);
+    SetHandler(SIGCONT, SIG_DFL, 0);
+    return;
+  }
+  SetHandler(SIGINT, OnBreak, 0);
+  SetHandler(SIGQUIT, OnEnd, SA_RESETHAND | SA_NODEFER);
+  for (const int s : kStopSignals) SetHandler(s, OnStop, SA_RESTART);
+  SetHandler(SIGCONT, OnContinue, SA_RESTART);
+}
+
+void RawInputOnly(bool raw) {
+  if (!g_modes.armed.load()) return;
+  tcsetattr(kIn, TCSADRAIN, raw ? &g_modes.raw : &g_modes.found);
+}
 
 void ResumeTerminal(bool wake) { TakeAgain(false, wake); }
 

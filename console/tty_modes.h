@@ -30,6 +30,15 @@ void ReleaseTerminal();
 void SuspendTerminal();
 void ResumeTerminal(bool wake);
 
+// While a program the reader started runs, the reader treats signals as the C library's system()
+// does: an interrupt or a quit typed at the terminal is the program's alone (the reader ignores
+// it), and a stop or a continue acts on both at their defaults, with nothing handed over or taken
+// again. The ends from outside (SIGTERM, SIGHUP) stay the reader's break end.
+void SignalsForProgram(bool running);
+// The terminal's input in the reader's raw mode, or the modes found at start, with nothing
+// written: for a key read while a program's screen stays on view.
+void RawInputOnly(bool raw);
+
 // The break end, the counterpart of Ctrl-Break on the PC: the exit routines, the terminal given
 // back, "^C" and a line end, exit code 255.
 [[noreturn]] void BreakEnd();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/present.h"
+#include "console/rendition.h"
 #include "console/tty_modes.h"
 
 namespace quire {
@@ -166,6 +167,55 @@ void TtyTerminal::Suspend() { SuspendTerminal(); }
 void TtyTerminal::Resume() {
   ResumeTerminal(false);
   Invalidate();
+}
+
+void TtyTerminal::HandToProgram() {
+  SignalsForProgram(true);
+  SuspendTerminal();
+  WriteAll("\x1b[H\x1b[2J");
+}
+
+void TtyTerminal::TakeFromProgram() {
+  SignalsForProgram(false);
+  Resume();
+}
+
+void TtyTerminal::WriteText(std::string_view text) { WriteAll(text); }
+
+void TtyTerminal::AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) {
+  const TerminalSize size = Size();
+  std::string bytes = "\x1b[";
+  bytes += std::to_string(std::clamp(y, 1, size.rows));
+  bytes += ';';
+  bytes += std::to_string(std::clamp(x, 1, size.columns));
+  bytes += 'H';
+  AppendSgr(bytes, std::nullopt, RenditionFor(attr, true, caps_.colours), caps_);
+  bytes += text;
+  bytes += "\x1b[0m";
+  WriteAll(bytes);
+  RawInputOnly(true);
+  for (;;) {
+    std::array<pollfd, 2> fds = {{{kIn, POLLIN, 0}, {wake_fd_, POLLIN, 0}}};
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      BreakEnd();
+    }
+    TakeResize();  // the whole frame follows anyway once the reader has the terminal again
+    if ((fds[0].revents & POLLIN) != 0) break;
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) BreakEnd();
+  }
+  DropInput();
+  RawInputOnly(false);
+}
+
+// Reads what the key sent, the rest of an escape sequence included: the key is one key, however
+// many bytes it took.
+void TtyTerminal::DropInput() {
+  std::array<uint8_t, 256> bytes{};
+  pollfd in{kIn, POLLIN, 0};
+  do {
+    if (read(kIn, bytes.data(), bytes.size()) <= 0) return;
+  } while (poll(&in, 1, 25) > 0 && (in.revents & POLLIN) != 0);
 }
 
 TerminalSize TtyTerminal::Size() const {

@@ -42,10 +42,15 @@ class TtyTerminal : public Terminal {
   const TerminalKeys* KeyStrings() const override { return caps_.own_key_strings ? &caps_.keys : nullptr; }
   void Suspend() override;
   void Resume() override;
+  void HandToProgram() override;
+  void TakeFromProgram() override;
+  void WriteText(std::string_view text) override;
+  void AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) override;
 
  private:
   TtyTerminal(TerminalCaps caps, int wake_read, int wake_write);
   bool TakeResize();
+  void DropInput();
   void ShowTooSmall(TerminalSize size);
 
   TerminalCaps caps_;
