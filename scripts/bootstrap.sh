@@ -2,8 +2,9 @@
 # Installs from Debian's packages whatever the build and the tests need and is missing.
 set -euo pipefail
 
+# clang and its runtime libraries are for the fuzz targets (libFuzzer and the sanitizers).
 packages=(g++ cmake ninja-build pkg-config libncurses-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev tmux locales groff-base python3 less)
+          libbenchmark-dev tmux locales groff-base python3 less clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
