@@ -4,6 +4,7 @@
 // interpreter: what the terminal shows must be the frame, exactly.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +47,17 @@ class CheckedTerminal : public testing::ScriptedTerminal {
     const size_t before = written().size();
     ScriptedTerminal::Present(frame, scrolls);
     if (!caps_) return;
-    // A terminal smaller than the frame is promised nothing; after the resize that ends it the
-    // whole frame is sent again.
+    // A terminal smaller than the frame is promised nothing: as the real terminal does, the next
+    // frame that fits is sent whole.
     if (Size().columns < kScreenColumns || Size().rows < frame.rows) {
-      shown_.reset();
+      Invalidate();
       return;
     }
-    if (!shown_) shown_ = std::make_unique<testing::AnsiInterpreter>(kScreenColumns, frame.rows, caps_->back_colour_erase);
+    // A terminal that grew while a prompt kept the frame is taller than the frame.
+    if (!shown_) {
+      const int rows = std::max(Size().rows, frame.rows);
+      shown_ = std::make_unique<testing::AnsiInterpreter>(kScreenColumns, rows, caps_->back_colour_erase);
+    }
     shown_->Feed(std::string_view(written()).substr(before));
     const ::testing::AssertionResult shows =
         present_checks::Shows(*shown_, frame, {caps_->colours, frame.bright_backgrounds});
