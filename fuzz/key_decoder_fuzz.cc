@@ -3,6 +3,7 @@
 // flag for the Esc delay running out after it (a Flush); the rest is the stream. Whatever the
 // split, the keys are those of the same stream fed a whole stretch at a time between the same
 // Flushes, and every key is one that BiosKeyFor can give.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,8 @@ std::vector<char32_t> KnownCharacters() {
 std::array<bool, 512> ProducibleKeys() {
   std::array<bool, 512> producible{};
   const auto add = [&](const KeyEvent& event) {
-    if (const std::optional<BiosKey> key = BiosKeyFor(event)) producible[key->code + (key->extended ? 256 : 0)] = true;
+    const std::optional<BiosKey> key = BiosKeyFor(event);
+    if (key) producible[key->code + (key->extended ? 256 : 0)] = true;
   };
   const std::vector<char32_t> chars = KnownCharacters();
   for (int modifiers = 0; modifiers < 8; ++modifiers) {
@@ -127,12 +129,30 @@ std::string Stream(const std::vector<Piece>& pieces) {
 // "$" and takes the next byte as the final one. Streams that can meet it are not compared until
 // it is fixed; remove this then.
 bool MeetsKnownFault(std::string_view stream) {
-  for (size_t esc = stream.find("\x1b["); esc != std::string_view::npos; esc = stream.find("\x1b[", esc + 1)) {
+  for (size_t esc = stream.find("\x1b["); esc != std::string_view::npos;
+       esc = stream.find("\x1b[", esc + 1)) {
     size_t at = esc + 2;
     while (at < stream.size() && stream[at] >= 0x20 && stream[at] <= 0x3F && stream[at] != '$') ++at;
     if (at < stream.size() && stream[at] == '$' && at - esc >= 32) return true;
   }
   return false;
+}
+
+// Without control bytes there are no sequences and no control keys: every key is a typed
+// character, and a character whose code page 437 code is a control code (a smiley is 01h) gives
+// no key rather than Ctrl-A. Without Esc and 00h, nothing is an extended key.
+void CheckTypedKeys(std::string_view stream, const std::vector<BiosKey>& keys) {
+  const auto has_byte = [stream](auto test) {
+    return std::any_of(stream.begin(), stream.end(), [&](char c) { return test(static_cast<uint8_t>(c)); });
+  };
+  if (!has_byte([](uint8_t b) { return b < 0x20 || b == 0x7F; })) {
+    for (const BiosKey& key : keys) {
+      Require(!key.extended && key.code >= 0x20 && key.code != 0x7F, "typed text gives only characters");
+    }
+  }
+  if (!has_byte([](uint8_t b) { return b == 0x1B || b == 0x00; })) {
+    for (const BiosKey& key : keys) Require(!key.extended, "only Esc and Ctrl-2 begin extended keys");
+  }
 }
 
 // ParseKey never claims a key of no bytes or of more bytes than it was given: the decoder's loop
@@ -159,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!MeetsKnownFault(stream)) {
     Require(keys == DecodeInStretches(pieces), "a stream split anywhere decodes as the same stream read whole");
   }
+  CheckTypedKeys(stream, keys);
   CheckParses(stream);
   return 0;
 }
