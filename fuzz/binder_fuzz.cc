@@ -35,7 +35,8 @@ std::vector<std::string_view> SourceLines(std::string_view text) {
 // line's bytes; 0 is no column.
 void CheckDiagnostic(const Diagnostic& d, const std::vector<std::string_view>& lines) {
   Require(!d.message.empty(), "a fault has a message");
-  Require(d.line >= 0 && d.line <= static_cast<int>(lines.size()), "a fault names a line of the source, or none");
+  Require(d.line >= 0 && d.line <= static_cast<int>(lines.size()),
+          "a fault names a line of the source, or none");
   Require(d.line > 0 || d.column == 0, "only a fault on a line names a column");
   if (d.line == 0) return;
   const size_t length = lines[static_cast<size_t>(d.line - 1)].size();
@@ -86,8 +87,11 @@ void Bind(std::string_view text) {
   const CompileResult other = CompileBook(parsed.book);
   if (!other.ok) return;  // an unpacked book may not fit where its packed form does
   CheckImageHoldsTheBook(other.image, parsed.book);
-  const bool packed_first = compiled.image.PackedTextFlag() != 0;
-  CheckPackingKeepsTheText(packed_first ? other.image : compiled.image, packed_first ? compiled.image : other.image);
+  if (compiled.image.PackedTextFlag() != 0) {
+    CheckPackingKeepsTheText(other.image, compiled.image);
+  } else {
+    CheckPackingKeepsTheText(compiled.image, other.image);
+  }
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ Screen Filled(Cell sentinel) {
 
 Row RowCells(const Screen& screen, int row) {
   Row cells;
-  std::memcpy(cells.data(), &screen.frame().cells[static_cast<size_t>((row - 1) * kScreenColumns)], sizeof cells);
+  const size_t first = static_cast<size_t>((row - 1) * kScreenColumns);
+  std::memcpy(cells.data(), &screen.frame().cells[first], sizeof cells);
   return cells;
 }
 
@@ -92,7 +93,9 @@ void CheckRow(Rig& rig, uint16_t line) {
     for (const Cell& cell : first) Require(cell == blank, "a row past the last line is blank");
     return;
   }
-  if (rig.view.ColumnOffset > 0) Require(first[0].ch == kLeftMarker, "a panned row starts with the left marker");
+  if (rig.view.ColumnOffset > 0) {
+    Require(first[0].ch == kLeftMarker, "a panned row starts with the left marker");
+  }
   KeepDecoderState keep(rig.decoder);
   if (rig.view.ColumnOffset > 0 || rig.decoder.ScreenStart(line).kind != LineKind::PlainLine) return;
   const int margin = std::min<int>(rig.image.MarginWidth(), kScreenColumns - 1);

@@ -56,8 +56,12 @@ void Expect(const ::testing::AssertionResult& result, const char* what) {
       return ::testing::AssertionFailure() << "the pen differs";
     }
   }
-  if (state.cursor_y > 0 && term.cursor_y() != state.cursor_y) return ::testing::AssertionFailure() << "cursor row";
-  if (state.cursor_x > 0 && term.cursor_x() != state.cursor_x) return ::testing::AssertionFailure() << "cursor column";
+  if (state.cursor_y > 0 && term.cursor_y() != state.cursor_y) {
+    return ::testing::AssertionFailure() << "the cursor's row differs";
+  }
+  if (state.cursor_x > 0 && term.cursor_x() != state.cursor_x) {
+    return ::testing::AssertionFailure() << "the cursor's column differs";
+  }
   if (state.region_top > 0) {
     const int bottom = state.region_bottom == -1 ? term.rows() : state.region_bottom;
     if (term.region_top() != state.region_top || term.region_bottom() != bottom) {
@@ -84,7 +88,9 @@ void Expect(const ::testing::AssertionResult& result, const char* what) {
 bool OnlyOwnControls(std::string bytes, const TerminalCaps& caps) {
   for (const std::string& own : {caps.enter_acs, caps.exit_acs, caps.enable_acs}) {
     if (own.empty()) continue;
-    for (size_t at = bytes.find(own); at != std::string::npos; at = bytes.find(own, at)) bytes.erase(at, own.size());
+    for (size_t at = bytes.find(own); at != std::string::npos; at = bytes.find(own, at)) {
+      bytes.erase(at, own.size());
+    }
   }
   return present_checks::OnlyPrintableAndEscapes(bytes);
 }

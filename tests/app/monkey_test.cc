@@ -63,7 +63,8 @@ class Monkey {
   }
 
   TerminalSize Size() {
-    if (OneIn(4)) return OneIn(2) ? TerminalSize{80, Between(1, 23)} : TerminalSize{Between(20, 79), Between(10, 40)};
+    if (OneIn(8)) return {80, Between(1, 23)};  // too small: the reader shows the top of its 24 rows
+    if (OneIn(8)) return {Between(20, 79), Between(10, 40)};
     return {OneIn(5) ? Between(81, 200) : 80, Between(24, 60)};
   }
 

@@ -42,23 +42,32 @@ inline constexpr std::string_view kQuitBursts[] = {"\x1b", "\x1b", "y", "q"};
 
 // What the reader promises at every wait for a key: the view inside the book, the terminal showing
 // the screen as it is, in the terminal's size (a smaller terminal shows the top of the 24 rows
-// every layout needs). A prompt or window keeps its screen until it is done; the loop redraws
-// at the new size after it. "" when all holds.
+// every layout needs). TopLine may be any line of the book, the last one too: a page down moves
+// by a page less one line while the last line is not shown, so the last page may end in blank
+// rows, and the menu and the find put a section's first line or a hit at the top. A prompt or a
+// window keeps its screen until it is done; the loop redraws at the new size after it. "" when
+// all holds.
 inline std::string BrokenPromise(Reader& reader, const MemoryTerminal& terminal) {
   const ViewState& view = reader.view();
   const int lines = reader.book().LineCount();
-  if (view.LineCount != lines) return "the view has " + std::to_string(view.LineCount) + " lines, the book " + std::to_string(lines);
+  if (view.LineCount != lines) {
+    return "the view has " + std::to_string(view.LineCount) + " lines, the book " + std::to_string(lines);
+  }
   if (view.TopLine < 1 || view.TopLine > std::max(lines, 1)) {
     return "TopLine " + std::to_string(view.TopLine) + " is outside 1 to " + std::to_string(lines);
   }
   if (view.ColumnOffset > kMaxColumnOffset) return "ColumnOffset " + std::to_string(view.ColumnOffset);
   const Frame& shown = terminal.presented();
   if (!(shown == reader.screen().frame())) return "the terminal does not show the screen waited on";
-  if (view.ScreenRows != shown.rows) return "the view has " + std::to_string(view.ScreenRows) + " rows, the screen " + std::to_string(shown.rows);
+  if (view.ScreenRows != shown.rows) {
+    return "the view has " + std::to_string(view.ScreenRows) + " rows, the screen " +
+           std::to_string(shown.rows);
+  }
   const int rows = std::clamp(terminal.Size().rows, 24, 255);
   const bool in_prompt = shown.cursor_visible || reader.screen().PopupCount() > 0;
   if (shown.rows != rows && !in_prompt) {
-    return "a frame of " + std::to_string(shown.rows) + " rows on a terminal of " + std::to_string(terminal.Size().rows);
+    return "a frame of " + std::to_string(shown.rows) + " rows on a terminal of " +
+           std::to_string(terminal.Size().rows);
   }
   return {};
 }
