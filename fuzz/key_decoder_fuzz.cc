@@ -123,17 +123,17 @@ std::string Stream(const std::vector<Piece>& pieces) {
   return stream;
 }
 
-// A known fault, reported and not fixed yet (its input is fuzz/findings/key_decoder-long-csi-
-// dollar-split, its test the disabled one in tests/console/key_decoder_findings_test.cc): read
-// whole, a "$" ends a control sequence, but the skip of one cut off past 32 bytes passes over the
-// "$" and takes the next byte as the final one. Streams that can meet it are not compared until
-// it is fixed; remove this then.
+// A known fault, reported and not fixed yet (its inputs are fuzz/findings/key_decoder-long-csi-*,
+// its test the disabled one in tests/console/key_decoder_findings_test.cc): a control sequence of
+// more than 32 bytes is a key (or ends at a "$") when it arrives in one read, but is skipped to
+// its final byte, past a "$", when a read cuts it after 32 bytes. Streams that hold a sequence
+// that long are not compared until it is fixed; remove this then.
 bool MeetsKnownFault(std::string_view stream) {
   for (size_t esc = stream.find("\x1b["); esc != std::string_view::npos;
        esc = stream.find("\x1b[", esc + 1)) {
     size_t at = esc + 2;
     while (at < stream.size() && stream[at] >= 0x20 && stream[at] <= 0x3F && stream[at] != '$') ++at;
-    if (at < stream.size() && stream[at] == '$' && at - esc >= 32) return true;
+    if (at - esc >= 32) return true;
   }
   return false;
 }

@@ -14,25 +14,31 @@
 namespace quire {
 namespace {
 
-const std::vector<BiosKey> kX = {BiosKey{'x', false}};
-
 std::vector<BiosKey> Feed(KeyDecoder& decoder, std::string_view bytes) {
   return decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// Found by key_decoder_fuzz (fuzz/findings/key_decoder-long-csi-dollar-split). Read whole, the
-// "$" ends the control sequence (rxvt's Shift form) and the "x" after it is a key. Cut after 34
-// bytes, the sequence is over-long and skipped to its final byte; the skip passes over "$" as a
-// parameter byte and takes the "x" as the final byte, so the key is lost.
-TEST(KeyDecoderFindingTest, DISABLED_ALongSequenceEndedByDollarDecodesTheSameInPieces) {
-  const std::string bytes = "\x1b[" + std::string(32, '1') + "$x";
-  KeyDecoder whole;
-  EXPECT_EQ(Feed(whole, bytes), kX);
-  KeyDecoder pieces;
-  std::vector<BiosKey> keys = Feed(pieces, std::string_view(bytes).substr(0, 34));
-  const std::vector<BiosKey> more = Feed(pieces, std::string_view(bytes).substr(34));
-  keys.insert(keys.end(), more.begin(), more.end());
-  EXPECT_EQ(keys, kX);
+// Found by key_decoder_fuzz (fuzz/findings/key_decoder-long-csi-*). A control sequence of more
+// than 32 bytes read whole is a key, or ends at a "$" (rxvt's Shift form) with the next byte a
+// key of its own; cut by a read after 32 bytes it is over-long and skipped up to its final byte,
+// and the skip passes over a "$" as a parameter byte: the key, or the key after the "$", is lost.
+TEST(KeyDecoderFindingTest, DISABLED_ALongSequenceDecodesTheSameInPiecesAsWhole) {
+  const struct {
+    std::string bytes;
+    size_t cut;
+  } cases[] = {
+      {"\x1b[" + std::string(33, '0') + "7~", 36},  // Home, its number written with leading zeros
+      {"\x1b[" + std::string(32, '1') + "$x", 34},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder whole;
+    const std::vector<BiosKey> keys = Feed(whole, c.bytes);
+    KeyDecoder pieces;
+    std::vector<BiosKey> in_pieces = Feed(pieces, std::string_view(c.bytes).substr(0, c.cut));
+    const std::vector<BiosKey> more = Feed(pieces, std::string_view(c.bytes).substr(c.cut));
+    in_pieces.insert(in_pieces.end(), more.begin(), more.end());
+    EXPECT_EQ(in_pieces, keys) << c.bytes.size() << " bytes cut after " << c.cut;
+  }
 }
 
 // Found while writing key_decoder_fuzz. A control sequence cut off past 32 bytes is skipped up
