@@ -2,7 +2,8 @@
 // The input's first byte gives the number of pieces and the next ones their lengths, each with a
 // flag for the Esc delay running out after it (a Flush); the rest is the stream. Whatever the
 // split, the keys are those of the same stream fed a whole stretch at a time between the same
-// Flushes, and every key is one that BiosKeyFor can give.
+// Flushes; every key is one that BiosKeyFor can give, and typed text without control bytes gives
+// characters only.
 #include <algorithm>
 #include <array>
 #include <cstddef>

@@ -26,7 +26,7 @@ run_one() {
   local target=$1
   local dir="$runs/$target"
   mkdir -p "$dir/corpus"
-  cp "$here/corpus/$target"/* "$dir/corpus/"
+  if [ -d "$here/corpus/$target" ]; then cp "$here/corpus/$target"/* "$dir/corpus/"; fi
   local dict=()
   [ -f "$here/$target.dict" ] && dict=("-dict=$here/$target.dict")
   if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
