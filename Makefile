@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # $(PREFIX)/share/man/man1; DESTDIR, when set, is put before all of it (for packaging).
 PREFIX ?= /usr/local
 
-.PHONY: run test build build-asan bootstrap bench bench-start install clean
+.PHONY: run test build build-asan bootstrap bench bench-start install fuzz clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -35,5 +35,14 @@ bench: build
 bench-start: build
 	bench/startup.sh build
 
+# The libFuzzer targets, built with clang in build-fuzz, each run for FUZZ_SECONDS on a scratch
+# copy of its seed corpus; fails when any finds a fault (fuzz/run.sh says where the input is).
+FUZZ_SECONDS ?= 30
+fuzz: bootstrap
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUIRE_FUZZ=ON -DQUIRE_BENCHMARKS=OFF >/dev/null
+	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	@fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz
