@@ -51,7 +51,7 @@ int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kIm
     return 1;
   }
   BookImage image = BookImage::View(bound_image);
-  Reader reader(*terminal, image, PrinterDestination());
+  Reader reader(*terminal, image, {.printer = PrinterDestination()});
   if (reader.Initialise(colour)) reader.Run();
   reader.Shutdown();
   return 0;

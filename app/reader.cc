@@ -4,7 +4,7 @@
 
 namespace quire {
 
-Reader::Reader(Terminal& terminal, BookImage& image, std::optional<std::string> printer)
+Reader::Reader(Terminal& terminal, BookImage& image, ReaderSettings settings)
     : console_(terminal),
       book_(image),
       decoder_(book_),
@@ -12,9 +12,9 @@ Reader::Reader(Terminal& terminal, BookImage& image, std::optional<std::string> 
       menu_(console_, book_, renderer_, view_, dialogue_),
       finder_(console_, book_, decoder_, renderer_, view_, dialogue_),
       sender_(console_, book_, decoder_, renderer_, view_, dialogue_),
-      printer_channel_(std::move(printer)),
+      printer_channel_(std::move(settings.printer)),
       printer_(console_, book_, decoder_, renderer_, view_, dialogue_, printer_channel_),
-      handlers_(finder_, sender_, printer_),
+      handlers_(finder_, sender_, printer_, settings.sealed),
       loop_(console_, book_, renderer_, view_, dialogue_, menu_, handlers_) {
   console_.line_editor().StartUp();
 }

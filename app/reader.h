@@ -22,10 +22,16 @@
 
 namespace quire {
 
+struct ReaderSettings {
+  std::optional<std::string> printer = std::nullopt;  // the printer's destination, as QUIRE_PRINTER names it
+  // Sending, printing and running programs do nothing: for the fuzz targets and the monkey test,
+  // which drive a reader with random keys over random books.
+  bool sealed = false;
+};
+
 class Reader {
  public:
-  // `printer` is the printer's destination as QUIRE_PRINTER names it; nullopt when not set.
-  Reader(Terminal& terminal, BookImage& image, std::optional<std::string> printer = std::nullopt);
+  Reader(Terminal& terminal, BookImage& image, ReaderSettings settings = {});
 
   // Screen set-up, colour scheme, the start values of the view, the first screen (the section
   // menu when the book has two or more sections). False when the user quit from that menu.

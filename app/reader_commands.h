@@ -10,18 +10,24 @@ namespace quire {
 
 class ReaderCommands : public CommandHandlers {
  public:
-  ReaderCommands(Finder& finder, FileSender& sender, Printer& printer)
-      : finder_(finder), sender_(sender), printer_(printer) {}
+  // `sealed`: the commands that reach outside the reader do nothing.
+  ReaderCommands(Finder& finder, FileSender& sender, Printer& printer, bool sealed)
+      : finder_(finder), sender_(sender), printer_(printer), sealed_(sealed) {}
 
   void FindText() override { finder_.FindText(); }
   bool SearchTextEmpty() const override { return finder_.SearchText().empty(); }
-  void SendToFile() override { sender_.SendToFile(); }
-  void PrintBook() override { printer_.PrintBook(); }
+  void SendToFile() override {
+    if (!sealed_) sender_.SendToFile();
+  }
+  void PrintBook() override {
+    if (!sealed_) printer_.PrintBook();
+  }
 
  private:
   Finder& finder_;
   FileSender& sender_;
   Printer& printer_;
+  bool sealed_;
 };
 
 }  // namespace quire

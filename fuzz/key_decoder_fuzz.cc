@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/key_decoder.h"
-#include "console/utf8.h"
+#include "text/utf8.h"
 #include "fuzz/fuzz_input.h"
 
 namespace quire::fuzz {

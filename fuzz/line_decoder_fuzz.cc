@@ -24,14 +24,14 @@ constexpr int kMaxColumnOffset = 193;  // the furthest the reader pans
 // A pan by more columns walks on from where a pan by fewer stopped, so both the position and the
 // column only grow with the offset.
 void CheckPanWalks(LineDecoder& decoder, const ScreenStartResult& start) {
-  const size_t limit = std::max(start.position, kChunkSize);
-  SkipResult shorter{start.position, start.start_column, false};
+  // Positions count from the line's first byte; its bytes run to the chunk's end.
+  const size_t limit = std::max(start.position, start.bytes.Rest().size());
+  SkipResult shorter{start.position, start.start_column, false, 0};
   for (int offset = 1; offset <= kMaxColumnOffset; ++offset) {
-    const SkipResult skip =
-        decoder.SkipColumns(start.position, start.kind, start.marked, start.start_column, offset, 0x07);
+    const SkipResult skip = decoder.SkipColumns(start, offset, 0x07);
     Require(skip.position <= limit, "the pan walk stays inside its chunk");
     if (skip.ended) {
-      Require(decoder.ByteAt(skip.position) == kCarriageReturn, "an ended walk stops on the carriage return");
+      Require(start.bytes[skip.position] == kCarriageReturn, "an ended walk stops on the carriage return");
     } else {
       Require(skip.column > offset, "a walk that did not end passed the offset");
     }
@@ -43,10 +43,10 @@ void CheckPanWalks(LineDecoder& decoder, const ScreenStartResult& start) {
 
 void CheckCellWalk(LineDecoder& decoder, const ScreenStartResult& start) {
   size_t position = start.position;
-  while (decoder.ByteAt(position) != kCarriageReturn) {
-    if (!decoder.DecodeCell(position, start.kind, 0x07)) break;
+  while (start.bytes[position] != kCarriageReturn) {
+    if (!decoder.DecodeCell(start.bytes, position, start.kind, 0x07)) break;
     decoder.ApplyRepeatTab();
-    Require(position <= std::max(start.position, kChunkSize), "the cell walk stays inside its chunk");
+    Require(position <= std::max(start.position, start.bytes.Rest().size()), "the cell walk stays inside its chunk");
   }
 }
 

@@ -12,7 +12,7 @@
 #include "book/book.h"
 #include "book/line_decoder.h"
 #include "console/screen.h"
-#include "console/strings.h"
+#include "text/strings.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/raw_image.h"
 #include "viewer/renderer.h"

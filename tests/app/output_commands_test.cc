@@ -44,7 +44,7 @@ class OutputCommandsTest : public ::testing::Test {
 };
 
 TEST_F(OutputCommandsTest, TWritesTheSectionAndPPrintsItToTheDestination) {
-  Reader reader(terminal_, image_, Path("printer"));
+  Reader reader(terminal_, image_, {.printer = Path("printer")});
   terminal_.Type("\r");  // the section menu: the first section
   terminal_.Type("t");
   terminal_.Type("s");

@@ -124,9 +124,10 @@ class ScriptedTerminal : public MemoryTerminal {
 };
 
 // A whole run of the reader on `image`, from the start-up to the shutdown, as the program makes
-// it; it returns once the reader has quit.
+// it; it returns once the reader has quit. The reader is sealed: random keys over a random book
+// write no file, print nothing and run no program.
 inline void RunReader(ScriptedTerminal& terminal, BookImage& image) {
-  Reader reader(terminal, image);
+  Reader reader(terminal, image, {.sealed = true});
   terminal.Watch(&reader);
   if (reader.Initialise({})) reader.Run();
   terminal.Watch(nullptr);
