@@ -199,11 +199,14 @@ KeyParse ParseCsi(std::string_view bytes) {
   // Parameter bytes (30h-3Fh) and intermediate bytes (20h-2Fh), then one final byte (40h-7Eh).
   // rxvt ends its Shift forms with "$", an intermediate byte; it is taken as final here.
   while (i < bytes.size() && IsParameterByte(Byte(bytes, i))) ++i;
+  // A sequence as long as this is no key, however its bytes arrive: whole it is dropped, cut off
+  // it is skipped to the same final byte.
   if (i == bytes.size()) {
     if (i >= kMaxSequence) return {KeyParse::kOverlong, i, {}};
     return Incomplete();
   }
   if (!InSequence(Byte(bytes, i))) return Garbage(bytes, i);
+  if (i >= kMaxSequence) return Dropped(i + 1);
   const std::optional<KeyEvent> event = CsiKey(bytes.substr(2, i - 2), bytes[i]);
   return event ? Found(i + 1, *event) : Dropped(i + 1);
 }
@@ -438,11 +441,12 @@ void KeyDecoder::Emit(const KeyEvent& event, std::vector<BiosKey>& keys) const {
 }
 
 // Skips the rest of an over-long control sequence from `pos`: its parameter bytes and its final
-// byte. Garbage ends it as it ends any sequence: dropped with it, unless it is an Esc.
+// byte, a "$" being final as it is to the parse. Garbage ends it as it ends any sequence: dropped
+// with it, unless it is an Esc.
 size_t KeyDecoder::SkipOverlong(size_t pos) {
   while (pos < held_.size()) {
     const uint8_t b = static_cast<uint8_t>(held_[pos]);
-    if (b >= 0x20 && b <= 0x3F) {
+    if (IsParameterByte(b)) {
       ++pos;
       continue;
     }
@@ -510,6 +514,7 @@ std::vector<BiosKey> KeyDecoder::Feed(const uint8_t* bytes, size_t size) {
 // a cut-off sequence is dropped, since it cannot be told what it would have been.
 std::vector<BiosKey> KeyDecoder::Flush() {
   std::vector<BiosKey> keys;
+  skipping_ = false;  // what is missing of a cut-off sequence did not come in time
   if (held_ == "\x1b" || held_ == "\x1b\x1b") {
     for (size_t i = 0; i < held_.size(); ++i) Emit(Plain(Key::kEsc), keys);
   }

@@ -91,9 +91,12 @@ class KeyDecoder {
   // still begin a longer sequence (a lone Esc, a partial CSI or UTF-8 sequence) are held back.
   std::vector<BiosKey> Feed(const uint8_t* bytes, size_t size);
   // No more bytes came within the short Esc delay: whatever is held back is decided now (a lone
-  // Esc is the Esc key, and so is each of two; an unfinished sequence is dropped).
+  // Esc is the Esc key, and so is each of two; an unfinished sequence is dropped, an over-long one
+  // being skipped ends).
   std::vector<BiosKey> Flush();
-  bool HasPending() const { return !held_.empty(); }
+  // Bytes are held back, or the rest of an over-long sequence is being skipped: either waits for
+  // the Esc delay, so that a key typed later is never taken for the missing end.
+  bool HasPending() const { return !held_.empty() || skipping_; }
 
  private:
   size_t SkipOverlong(size_t pos);

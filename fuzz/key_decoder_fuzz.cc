@@ -124,21 +124,6 @@ std::string Stream(const std::vector<Piece>& pieces) {
   return stream;
 }
 
-// A known fault, reported and not fixed yet (its inputs are fuzz/findings/key_decoder-long-csi-*,
-// its test the disabled one in tests/console/key_decoder_findings_test.cc): a control sequence of
-// more than 32 bytes is a key (or ends at a "$") when it arrives in one read, but is skipped to
-// its final byte, past a "$", when a read cuts it after 32 bytes. Streams that hold a sequence
-// that long are not compared until it is fixed; remove this then.
-bool MeetsKnownFault(std::string_view stream) {
-  for (size_t esc = stream.find("\x1b["); esc != std::string_view::npos;
-       esc = stream.find("\x1b[", esc + 1)) {
-    size_t at = esc + 2;
-    while (at < stream.size() && stream[at] >= 0x20 && stream[at] <= 0x3F && stream[at] != '$') ++at;
-    if (at - esc >= 32) return true;
-  }
-  return false;
-}
-
 // Without control bytes there are no sequences and no control keys: every key is a typed
 // character, and a character whose code page 437 code is a control code (a smiley is 01h) gives
 // no key rather than Ctrl-A. Without Esc and 00h, nothing is an extended key.
@@ -177,9 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<quire::BiosKey> keys = DecodeInPieces(pieces);
   for (const quire::BiosKey& key : keys) Require(Producible(key), "every key is one BiosKeyFor gives");
   const std::string stream = Stream(pieces);
-  if (!MeetsKnownFault(stream)) {
-    Require(keys == DecodeInStretches(pieces), "a stream split anywhere decodes as the same stream read whole");
-  }
+  Require(keys == DecodeInStretches(pieces), "a stream split anywhere decodes as the same stream read whole");
   CheckTypedKeys(stream, keys);
   CheckParses(stream);
   return 0;

@@ -1,6 +1,5 @@
-// KNOWN FAULTS, not fixed yet: each test here shows one and is disabled so that the suite stays
-// green. Whoever fixes a fault enables its test (drops the DISABLED_ prefix) and removes what the
-// fuzz target does to step around it (fuzz/key_decoder_fuzz.cc, MeetsKnownFault).
+// Control sequences too long to be keys, whether they arrive whole or cut by a read. (Both faults
+// were found by the key decoder's fuzz target; its inputs are seeds of that target now.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,11 +17,9 @@ std::vector<BiosKey> Feed(KeyDecoder& decoder, std::string_view bytes) {
   return decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// Found by key_decoder_fuzz (fuzz/findings/key_decoder-long-csi-*). A control sequence of more
-// than 32 bytes read whole is a key, or ends at a "$" (rxvt's Shift form) with the next byte a
-// key of its own; cut by a read after 32 bytes it is over-long and skipped up to its final byte,
-// and the skip passes over a "$" as a parameter byte: the key, or the key after the "$", is lost.
-TEST(KeyDecoderFindingTest, DISABLED_ALongSequenceDecodesTheSameInPiecesAsWhole) {
+// A sequence of 32 bytes and more is no key, whole or cut: dropped up to its final byte, a "$"
+// (rxvt's Shift form) being final, so that the key after it stays a key.
+TEST(KeyDecoderLongSequenceTest, ALongSequenceDecodesTheSameInPiecesAsWhole) {
   const struct {
     std::string bytes;
     size_t cut;
@@ -39,13 +36,13 @@ TEST(KeyDecoderFindingTest, DISABLED_ALongSequenceDecodesTheSameInPiecesAsWhole)
     in_pieces.insert(in_pieces.end(), more.begin(), more.end());
     EXPECT_EQ(in_pieces, keys) << c.bytes.size() << " bytes cut after " << c.cut;
   }
+  KeyDecoder decoder;
+  EXPECT_EQ(Feed(decoder, "\x1b[" + std::string(32, '1') + "$x"), (std::vector<BiosKey>{{'x', false}}));
 }
 
-// Found while writing key_decoder_fuzz. A control sequence cut off past 32 bytes is skipped up
-// to its final byte, but meanwhile nothing is held back (HasPending is false), so the keyboard
-// never gives it the Esc delay, and Flush would not end the skip either: the next key typed,
-// however much later, is taken as the missing final byte and lost.
-TEST(KeyboardFindingTest, DISABLED_AKeyTypedAfterACutOffSequenceIsNotLost) {
+// A cut-off sequence's missing end gets the Esc delay like any unfinished sequence: a key typed
+// later is a key, not the end.
+TEST(KeyboardLongSequenceTest, AKeyTypedAfterACutOffSequenceIsNotLost) {
   MemoryTerminal terminal;
   Screen screen;
   Keyboard keyboard(terminal, screen);
