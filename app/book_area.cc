@@ -44,11 +44,20 @@ constexpr BookArea MakeUnboundArea() {
 
 }  // namespace
 
+// The area in whole pages of their own, so that a swapped run can give them back to the system.
+struct alignas(kBookAreaAlignment) PagedBookArea {
+  BookArea area;
+};
+
 // The one object of the program that must be global: it is the executable's data that the binding
 // tool patches.
-extern BookArea quire_book_area;
-BookArea quire_book_area = MakeUnboundArea();
+extern PagedBookArea quire_book_area;
+PagedBookArea quire_book_area = {MakeUnboundArea()};
 
-std::span<const uint8_t, kImageSize> BoundImage() { return quire_book_area.image; }
+std::span<const uint8_t, kImageSize> BoundImage() { return quire_book_area.area.image; }
+
+std::span<uint8_t> BookAreaPages() {
+  return {reinterpret_cast<uint8_t*>(&quire_book_area), sizeof quire_book_area};
+}
 
 }  // namespace quire

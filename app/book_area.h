@@ -11,4 +11,8 @@ namespace quire {
 // The raw BookImage held in the executable's book area.
 std::span<const uint8_t, kImageSize> BoundImage();
 
+// The pages the book area fills, the memory a swapped run moves out while a program runs.
+inline constexpr size_t kBookAreaAlignment = 4096;
+std::span<uint8_t> BookAreaPages();
+
 }  // namespace quire

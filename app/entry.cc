@@ -24,7 +24,8 @@ std::optional<std::string> PrinterDestination() {
 
 }  // namespace
 
-int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kImageSize> bound_image) {
+int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kImageSize> bound_image,
+              std::span<uint8_t> swap_region) {
   // The arguments are judged before the terminal is touched, so that the message is all the user
   // sees and stays on the screen, and so that --help and --version work with no terminal at all.
   const InfoRequest info = ReadInfoRequest(args);
@@ -51,7 +52,7 @@ int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kIm
     return 1;
   }
   BookImage image = BookImage::View(bound_image);
-  Reader reader(*terminal, image, {.printer = PrinterDestination()});
+  Reader reader(*terminal, image, {.printer = PrinterDestination(), .swap_region = swap_region});
   if (reader.Initialise(colour)) reader.Run();
   reader.Shutdown();
   return 0;

@@ -14,7 +14,10 @@ Reader::Reader(Terminal& terminal, BookImage& image, ReaderSettings settings)
       sender_(console_, book_, decoder_, renderer_, view_, dialogue_),
       printer_channel_(std::move(settings.printer)),
       printer_(console_, book_, decoder_, renderer_, view_, dialogue_, printer_channel_),
-      handlers_(finder_, sender_, printer_, settings.sealed),
+      swap_executor_(settings.swap_region),
+      runner_(swap_executor_),
+      launcher_(console_, book_, decoder_, renderer_, view_, runner_),
+      handlers_(finder_, sender_, printer_, launcher_, settings.sealed),
       loop_(console_, book_, renderer_, view_, dialogue_, menu_, handlers_) {
   console_.line_editor().StartUp();
 }

@@ -2,7 +2,9 @@
 // and the start-up and shutdown that frame the command loop.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/colour_argument.h"
@@ -14,6 +16,9 @@
 #include "output/file_sender.h"
 #include "output/printer.h"
 #include "output/printer_channel.h"
+#include "launch/launcher.h"
+#include "launch/program_runner.h"
+#include "launch/swap_executor.h"
 #include "search/finder.h"
 #include "viewer/command_loop.h"
 #include "viewer/renderer.h"
@@ -27,6 +32,9 @@ struct ReaderSettings {
   // Sending, printing and running programs do nothing: for the fuzz targets and the monkey test,
   // which drive a reader with random keys over random books.
   bool sealed = false;
+  // The memory a swapped run moves out while a program runs (the book area's pages); none: every
+  // run is a plain one.
+  std::span<uint8_t> swap_region = {};
 };
 
 class Reader {
@@ -51,6 +59,7 @@ class Reader {
   Finder& finder() { return finder_; }
   FileSender& sender() { return sender_; }
   Printer& printer() { return printer_; }
+  Launcher& launcher() { return launcher_; }
 
  private:
   void SetUpScreen();
@@ -67,6 +76,9 @@ class Reader {
   FileSender sender_;
   PrinterChannel printer_channel_;
   Printer printer_;
+  SwapExecutor swap_executor_;
+  ProgramRunner runner_;
+  Launcher launcher_;
   ReaderCommands handlers_;
   CommandLoop loop_;
 };

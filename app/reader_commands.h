@@ -1,6 +1,7 @@
 // The commands the command loop hands to the layers above the viewer.
 #pragma once
 
+#include "launch/launcher.h"
 #include "output/file_sender.h"
 #include "output/printer.h"
 #include "search/finder.h"
@@ -11,8 +12,8 @@ namespace quire {
 class ReaderCommands : public CommandHandlers {
  public:
   // `sealed`: the commands that reach outside the reader do nothing.
-  ReaderCommands(Finder& finder, FileSender& sender, Printer& printer, bool sealed)
-      : finder_(finder), sender_(sender), printer_(printer), sealed_(sealed) {}
+  ReaderCommands(Finder& finder, FileSender& sender, Printer& printer, Launcher& launcher, bool sealed)
+      : finder_(finder), sender_(sender), printer_(printer), launcher_(launcher), sealed_(sealed) {}
 
   void FindText() override { finder_.FindText(); }
   bool SearchTextEmpty() const override { return finder_.SearchText().empty(); }
@@ -22,11 +23,15 @@ class ReaderCommands : public CommandHandlers {
   void PrintBook() override {
     if (!sealed_) printer_.PrintBook();
   }
+  void SelectProgram() override {
+    if (!sealed_) launcher_.SelectProgram();
+  }
 
  private:
   Finder& finder_;
   FileSender& sender_;
   Printer& printer_;
+  Launcher& launcher_;
   bool sealed_;
 };
 

@@ -1,0 +1,183 @@
+#include "launch/launcher.h"
+
+#include "console/keyboard.h"
+#include "text/strings.h"
+#include "viewer/resize.h"
+
+namespace quire {
+
+namespace {
+
+constexpr uint8_t kHighlightAttr = 0x30;      // black on cyan
+constexpr uint8_t kMonoHighlightAttr = 0x70;  // black on light grey
+constexpr uint8_t kPromptAttr = 0x4E;         // yellow on red
+constexpr uint8_t kMonoPromptAttr = 0x70;
+
+}  // namespace
+
+std::optional<MarkerCommand> ParseMarker(std::string_view text) {
+  const std::optional<ProgramMarker> marker = ReadProgramMarker(text);
+  if (!marker) return std::nullopt;
+  return MarkerCommand{marker->name, UpperText(marker->name), marker->parameters, marker->no_pause, marker->no_swap};
+}
+
+bool Launcher::IsProgramLine(uint16_t line) {
+  if (line == 0 || line > book_.LineCount()) return false;
+  KeepDecoderState keep(decoder_);
+  const std::string text = decoder_.BuildPlainLine(line, true);
+  return decoder_.LastLineKind() == LineKind::PlainLine && ReadProgramMarker(text).has_value();
+}
+
+int Launcher::CountProgramLines() {
+  int count = 0;
+  for (int line = view_.TopLine; line <= LastPageLine(); ++line) count += IsProgramLine(static_cast<uint16_t>(line));
+  return count;
+}
+
+void Launcher::SelectProgram() {
+  std::optional<uint16_t> chosen;
+  const int count = CountProgramLines();
+  if (count == 1) {
+    for (int line = view_.TopLine; line <= LastPageLine() && !chosen; ++line) {
+      if (IsProgramLine(static_cast<uint16_t>(line))) chosen = static_cast<uint16_t>(line);
+    }
+  } else if (count > 1) {
+    chosen = ChooseLine();
+  }
+  if (chosen) {
+    std::string text;
+    {
+      KeepDecoderState keep(decoder_);
+      text = decoder_.BuildPlainLine(*chosen, true);
+    }
+    RunMarker(text);
+  }
+  renderer_.UseTextAttr();
+  renderer_.DrawStatusBars();
+  renderer_.DrawPage();
+}
+
+// The prompt over the status bar and the first program line of the page highlighted; the arrow
+// keys move the highlight round the page's program lines.
+std::optional<uint16_t> Launcher::ChooseLine() {
+  Keyboard& keyboard = console_.keyboard();
+  WritePrompt();
+  int selected = view_.TopLine - 1;
+  MoveSelection(selected, true);
+  for (;;) {
+    const uint8_t code = UpperKey(keyboard.KeyRead());
+    if (keyboard.ExtendedKey()) {
+      if (code == key::kUp || code == key::kLeft) MoveSelection(selected, false);
+      if (code == key::kDown || code == key::kRight) MoveSelection(selected, true);
+      if (code == kResizeKey && keyboard.TakeResize()) {
+        // The page is drawn at the new size; the choice starts again on it.
+        ResizeScreen(console_, view_);
+        renderer_.UseTextAttr();
+        renderer_.DrawStatusBars();
+        renderer_.DrawPage();
+        if (CountProgramLines() == 0) return std::nullopt;
+        WritePrompt();
+        selected = view_.TopLine - 1;
+        MoveSelection(selected, true);
+      }
+      continue;
+    }
+    if (code == key::kEnter || code == 'X') return static_cast<uint16_t>(selected);
+    if (code == key::kEsc) return std::nullopt;
+  }
+}
+
+void Launcher::WritePrompt() {
+  Screen& screen = console_.screen();
+  screen.PutString(1, view_.ScreenRows, screen.IsColour() ? kPromptAttr : kMonoPromptAttr, kSelectPrompt);
+}
+
+void Launcher::MoveSelection(int& selected, bool down) {
+  if (selected >= view_.TopLine) renderer_.DrawRow(static_cast<uint16_t>(selected), RowOf(selected));
+  do {
+    if (down) {
+      selected = selected >= LastPageLine() ? view_.TopLine : selected + 1;
+    } else {
+      selected = selected <= view_.TopLine ? LastPageLine() : selected - 1;
+    }
+  } while (!IsProgramLine(static_cast<uint16_t>(selected)));
+  Highlight(selected);
+}
+
+void Launcher::Highlight(int line) {
+  Screen& screen = console_.screen();
+  const uint8_t attr = screen.IsColour() ? kHighlightAttr : kMonoHighlightAttr;
+  const int row = RowOf(line);
+  for (int x = 1; x <= kScreenColumns; ++x) {
+    const char ch = static_cast<char>(screen.CharAt(x, row));
+    screen.PutString(x, row, attr, std::string_view(&ch, 1));
+  }
+}
+
+void Launcher::RunMarker(std::string_view text) {
+  const std::optional<MarkerCommand> command = ParseMarker(text);
+  if (!command) return;
+  no_pause_ = command->no_pause;
+  no_swap_ = command->no_swap;
+  // The screen is given up as the reader's end gives it up, and nothing of it is kept.
+  Screen& screen = console_.screen();
+  Terminal& terminal = console_.terminal();
+  screen.BlinkingOn(view_.VideoType);
+  screen.CursorNormal();
+  screen.SetTextAttr(view_.StartAttr);
+  screen.ClearWindow();
+  terminal.HandToProgram();
+  terminal.WriteText("Executing " + command->display_name + "\r\n");
+  const int result = runner_.RunProgram(command->name, command->parameters, command->no_swap);
+  if (result != run_result::kRan) {
+    terminal.TakeFromProgram();
+    SetUpScreen();
+    ReportFailure(result, command->display_name);
+    return;
+  }
+  screen.CursorHidden();
+  if (!no_pause_) {
+    const int column = 1 + (kScreenColumns - static_cast<int>(kReturnMessage.size())) / 2;
+    terminal.AwaitKeyOver(column, view_.ScreenRows, kMessageAttr, kReturnMessage);
+  }
+  terminal.TakeFromProgram();
+  SetUpScreen();
+}
+
+// As the reader's start sets the screen up: the size the terminal has now, the meaning of the
+// attributes' bit 7, the cursor hidden.
+void Launcher::SetUpScreen() {
+  Screen& screen = console_.screen();
+  ResizeScreen(console_, view_);
+  screen.BrightBackgrounds(view_.VideoType);
+  screen.CursorHidden();
+}
+
+void Launcher::ReportFailure(int result, const std::string& display_name) {
+  Screen& screen = console_.screen();
+  const auto show = [&] {
+    screen.FillArea(1, 1, kScreenColumns, view_.ScreenRows, 7, 0, ' ');
+    if (result == run_result::kNotFound) {
+      screen.PutCentred(1, kScreenColumns, 10, 14, 0, display_name + " not found.  Press any key.");
+    } else if (result == run_result::kNoMemory) {
+      screen.PutCentred(1, kScreenColumns, 10, 14, 0, "Not enough memory to run program.");
+      screen.PutCentred(1, kScreenColumns, 11, 14, 0, "Consider increasing the availability of");
+      screen.PutCentred(1, kScreenColumns, 12, 14, 0, "either EMS memory or disk space on current drive.");
+      screen.PutCentred(1, kScreenColumns, 13, 14, 0, "Press any key.");
+    } else {
+      screen.PutCentred(1, kScreenColumns, 10, 14, 0, "Cannot execute " + display_name + "   Press any key.");
+    }
+  };
+  show();
+  Keyboard& keyboard = console_.keyboard();
+  for (;;) {
+    const uint8_t code = keyboard.KeyRead();
+    if (!keyboard.ExtendedKey() || code != kResizeKey) return;
+    if (keyboard.TakeResize()) {
+      ResizeScreen(console_, view_);
+      show();
+    }
+  }
+}
+
+}  // namespace quire
