@@ -1,5 +1,6 @@
 #include "launch/swap_executor.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -19,14 +21,26 @@ namespace {
 using testing::TempFolder;
 
 // Resident memory of this process, in bytes, counted page by page (smaps_rollup walks the page
-// tables; the VmRSS of /proc/self/status lags by up to 64 pages a thread).
+// tables; the VmRSS of /proc/self/status lags by up to 64 pages a thread). Read into a buffer of
+// its own, so that reading the figure does not change it.
 long ResidentBytes() {
-  std::ifstream status("/proc/self/smaps_rollup");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("Rss:", 0) == 0) return std::stol(line.substr(4)) * 1024;
-  }
-  return -1;
+  static char text[4096];
+  const int fd = open("/proc/self/smaps_rollup", O_RDONLY);
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  text[n] = '\0';
+  const char* rss = std::strstr(text, "\nRss:");
+  return rss == nullptr ? -1 : std::strtol(rss + 5, nullptr, 10) * 1024;
 }
+
+// What else the process may come to hold while the program runs: nothing, but for what the
+// address sanitizer's own bookkeeping maps meanwhile.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kOtherGrowth = 128 * 1024;
+#else
+constexpr long kOtherGrowth = 0;
+#endif
 
 class SwapExecutorTest : public ::testing::Test {
  protected:
@@ -56,14 +70,13 @@ TEST_F(SwapExecutorTest, TheRegionLeavesMemoryWhileTheProgramRunsAndComesBackWho
   struct stat made {};
   ASSERT_EQ(stat(SwapPath().c_str(), &made), 0);
   EXPECT_EQ(made.st_mode & 0777, 0600u);
-  for (int i = 0; i < 3; ++i) ResidentBytes();  // what reading the figure allocates is resident now
+  std::vector<unsigned char> pages(kRegion / 4096);
   const long before = ResidentBytes();
   long during = 0;
   size_t pages_resident = 0;
   off_t written = 0;
   const int result = executor.SwapAndRun([&] {
     during = ResidentBytes();
-    std::vector<unsigned char> pages(kRegion / 4096);
     mincore(region_.data(), kRegion, pages.data());
     for (const unsigned char page : pages) pages_resident += page & 1;
     struct stat swap {};
@@ -73,7 +86,7 @@ TEST_F(SwapExecutorTest, TheRegionLeavesMemoryWhileTheProgramRunsAndComesBackWho
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(written, static_cast<off_t>(kRegion));
-  EXPECT_GE(before - during, static_cast<long>(kRegion) - 4096) << before << " then " << during;
+  EXPECT_GE(before - during, static_cast<long>(kRegion) - 4096 - kOtherGrowth) << before << " then " << during;
   EXPECT_EQ(pages_resident, 0u);
   EXPECT_TRUE(RegionIntact());
   executor.ReleaseSwap();
