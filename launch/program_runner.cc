@@ -10,23 +10,13 @@
 #include <optional>
 #include <vector>
 
+#include "text/strings.h"
+
 extern char** environ;
 
 namespace quire {
 
 namespace {
-
-std::vector<std::string> SplitAtBlanks(const std::string& text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
 
 // Whether the directory part of `path` (the current directory when it has none) is there.
 bool DirectoryExists(const std::string& path) {

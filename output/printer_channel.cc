@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "text/strings.h"
+
 extern char** environ;
 
 namespace quire {
@@ -92,18 +94,6 @@ bool PortStatusReady(int status) {
          (status & LP_PERRORP) != 0;
 }
 
-std::vector<std::string> SplitCommand(std::string_view command) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < command.size()) {
-    while (i < command.size() && command[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < command.size() && command[i] != ' ') ++i;
-    if (i > start) words.emplace_back(command.substr(start, i - start));
-  }
-  return words;
-}
-
 PrinterChannel::PrinterChannel(std::optional<std::string> destination, int stall_limit_ms)
     : destination_(std::move(destination)), stall_limit_ms_(stall_limit_ms) {}
 
@@ -158,7 +148,7 @@ bool PrinterChannel::ReadyPath(const std::string& path) {
 
 // Ready when the program exists; it is started with the first byte of the run.
 bool PrinterChannel::ReadyCommand() {
-  command_ = SplitCommand(std::string_view(*destination_).substr(1));
+  command_ = SplitAtBlanks(std::string_view(*destination_).substr(1));
   if (command_.empty()) return false;
   const std::optional<std::string> program = FindProgram(command_[0]);
   if (!program) return false;

@@ -26,9 +26,6 @@ inline constexpr int kStallLimitMs = 10000;
 // error.
 bool PortStatusReady(int status);
 
-// A command's program and arguments: the text after "|" split at runs of blanks.
-std::vector<std::string> SplitCommand(std::string_view command);
-
 class PrinterChannel : public PrinterPort {
  public:
   // `destination` as QUIRE_PRINTER gives it; nullopt when it is not set.

@@ -10,6 +10,18 @@ std::string UpperText(std::string_view text) {
   return upper;
 }
 
+std::vector<std::string> SplitAtBlanks(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
 std::string RepeatChar(uint8_t ch, int n) {
   return n > 0 ? std::string(static_cast<size_t>(n), static_cast<char>(ch)) : std::string();
 }

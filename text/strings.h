@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quire {
 
@@ -11,6 +12,10 @@ namespace quire {
 // too).
 std::string UpperText(std::string_view text);
 inline uint8_t UpperKey(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+// The words of `text` split at runs of blanks (a tab is no blank): how a program's parameters
+// and a printer command are split, with no shell.
+std::vector<std::string> SplitAtBlanks(std::string_view text);
 
 // N copies of ch (empty for n <= 0).
 std::string RepeatChar(uint8_t ch, int n);

@@ -11,6 +11,7 @@
 #include "book/image_builder.h"
 #include "console/memory_terminal.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace quire {
 namespace {
@@ -20,8 +21,6 @@ using testing::RowText;
 class OutputCommandsTest : public ::testing::Test {
  protected:
   OutputCommandsTest() {
-    char name[] = "/tmp/quire-commands-XXXXXX";
-    folder_ = mkdtemp(name);
     ImageBuilder builder;
     builder.SetTitle("Output");
     builder.SetOutputOptions(3);
@@ -31,14 +30,10 @@ class OutputCommandsTest : public ::testing::Test {
     for (int i = 1; i <= 40; ++i) builder.AddLine("second " + std::to_string(i));
     image_ = builder.Build().image;
   }
-  ~OutputCommandsTest() override { std::filesystem::remove_all(folder_); }
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Path(const std::string& name) const { return folder_.At(name); }
+  static std::string Read(const std::string& path) { return testing::TempFolder::Read(path); }
 
-  std::string folder_;
+  testing::TempFolder folder_;
   BookImage image_;
   MemoryTerminal terminal_;
 };

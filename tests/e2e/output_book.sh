@@ -14,6 +14,21 @@ output_book_file() {
   printf '\r\n\r\n  A <bold> word.\r\n  Chapter\r\n  Tabs        and \xc4 lines\r\n'
 }
 
+# print_whole_book FAMILY_KEY — P has been pressed: the family (Enter for Epson, h for HP), the
+# whole book, 66 lines a page, no pause, the box characters as they are; then the status bar back.
+print_whole_book() {
+  wait_for "<H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E"
+  keys "$1"
+  wait_for "(or Esc) S"
+  keys w
+  wait_for "Printing page length: 66"
+  keys Enter
+  wait_for "Pause after each page ? (Y/N) N"
+  keys Enter
+  wait_for "Use alternative line drawing characters ? (Y/N) N"
+  keys Enter
+}
+
 _page_header() { printf '%73s.\r\n\r\n\r\n\r\n\r\n\r\n' "$1"; }
 
 # What P sends for the whole book at 66 lines a page: the page length first, the emphasis as the

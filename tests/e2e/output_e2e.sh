@@ -49,16 +49,7 @@ for attempt in 1 2 3 4 5 6 7 8 9 10; do
   sleep 0.2
   if screen | grep -qF "Printer not ready"; then keys Escape; sleep 0.3; else break; fi
 done
-wait_for "<H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E"
-keys Enter
-wait_for "(or Esc) S"
-keys w
-wait_for "Printing page length: 66"
-keys Enter
-wait_for "Pause after each page ? (Y/N) N"
-keys Enter
-wait_for "Use alternative line drawing characters ? (Y/N) N"
-keys Enter
+print_whole_book Enter
 eventually "$status" "status bar back after printing" row 25
 wait "$reader"
 output_book_print epson >"$E2E_DIR/expected.prn"

@@ -14,16 +14,7 @@ wait_for "A bold word."
 status=$(row 25)
 
 keys p
-wait_for "<H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E"
-keys h
-wait_for "(or Esc) S"
-keys w
-wait_for "Printing page length: 66"
-keys Enter
-wait_for "Pause after each page ? (Y/N) N"
-keys Enter
-wait_for "Use alternative line drawing characters ? (Y/N) N"
-keys Enter
+print_whole_book h
 eventually "$status" "status bar back after printing" row 25
 # lp's own words ("request id is ...") never reach the screen.
 screen | grep -qF "request id" && fail "the spooler's output on the screen"

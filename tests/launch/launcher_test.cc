@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "book/image_builder.h"
-#include "tests/launch/launch_rig.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/viewer_rig.h"
 #include "text/strings.h"

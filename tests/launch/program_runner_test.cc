@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "tests/launch/launch_rig.h"
+#include "tests/support/temp_folder.h"
 
 namespace quire {
 namespace {

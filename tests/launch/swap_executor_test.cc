@@ -13,7 +13,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/launch/launch_rig.h"
+#include "tests/support/temp_folder.h"
 
 namespace quire {
 namespace {

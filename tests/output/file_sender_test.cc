@@ -96,9 +96,10 @@ TEST_F(FileSenderTest, TheProgressLineNamesTheFileInCapitals) {
   terminal_.Type("x");  // read after the file is written, by a test's own wait
   sender_.SendToFile();
   EXPECT_EQ(console_.keyboard().KeyRead(), 'x');
+  const std::string progress = " . . . sending text to " + UpperText(Path("Out.txt")) + " ";
   bool shown = false;
   for (const Frame& f : terminal_.history()) {
-    shown |= RowText(f, 25, 1, 56) == " . . . sending text to " + UpperText(Path("Out.txt")) + " ";
+    shown |= RowText(f, 25, 1, static_cast<int>(progress.size())) == progress;
   }
   EXPECT_TRUE(shown);
   EXPECT_TRUE(StatusBarShown());

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "output/printer.h"
 #include "output/printer_port.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/viewer_rig.h"
 #include "text/strings.h"
 
@@ -48,14 +46,6 @@ struct RecordingPort : PrinterPort {
 
 class OutputRig : public ViewerRig {
  public:
-  OutputRig() {
-    char name[] = "/tmp/quire-output-XXXXXX";
-    folder_ = mkdtemp(name);
-  }
-  ~OutputRig() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
 
   void Build(const OutputBook& book) {
     ImageBuilder builder;
@@ -81,14 +71,9 @@ class OutputRig : public ViewerRig {
     renderer_.DrawPage();
   }
 
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  std::string Path(const std::string& name) const { return folder_.At(name); }
+  static std::string Read(const std::string& path) { return TempFolder::Read(path); }
+  static void Write(const std::string& path, const std::string& bytes) { TempFolder::Write(path, bytes); }
 
   const Frame& frame() { return console_.screen().frame(); }
   std::string BottomRow() { return RowText(frame(), view_.ScreenRows); }
@@ -96,7 +81,7 @@ class OutputRig : public ViewerRig {
   std::string ShownBottomRow() { return RowText(terminal_.history().back(), terminal_.history().back().rows); }
   bool StatusBarShown() { return RowText(frame(), view_.ScreenRows, 1, 4) == " L: "; }
 
-  std::string folder_;
+  TempFolder folder_;
   RecordingPort port_;
   FileSender sender_{console_, book_, decoder_, renderer_, view_, dialogue_};
   Printer printer_{console_, book_, decoder_, renderer_, view_, dialogue_, port_};

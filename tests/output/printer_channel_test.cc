@@ -13,31 +13,17 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace quire {
 namespace {
 
 class PrinterChannelTest : public ::testing::Test {
  protected:
-  PrinterChannelTest() {
-    char name[] = "/tmp/quire-printer-XXXXXX";
-    folder_ = mkdtemp(name);
-  }
-  ~PrinterChannelTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // A program of the test's own: a shell script made executable.
-  std::string Script(const std::string& name, const std::string& body) {
-    const std::string path = Path(name);
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    chmod(path.c_str(), 0755);
-    return path;
-  }
+  std::string Path(const std::string& name) const { return folder_.At(name); }
+  static std::string Read(const std::string& path) { return testing::TempFolder::Read(path); }
+  // A program of the test's own.
+  std::string Script(const std::string& name, const std::string& body) { return folder_.Script(name, body); }
   static void Print(PrinterChannel& channel, const std::string& bytes) {
     channel.Send(bytes);
     channel.EndRun();
@@ -50,7 +36,7 @@ class PrinterChannelTest : public ::testing::Test {
   }
   static bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
 
-  std::string folder_;
+  testing::TempFolder folder_;
 };
 
 TEST_F(PrinterChannelTest, AFileIsAppendedToRunByRunAndMadeWhenMissing) {
@@ -98,7 +84,7 @@ TEST_F(PrinterChannelTest, ACommandGetsTheJobOnItsInputAndIsCollected) {
 TEST_F(PrinterChannelTest, ACommandIsFoundOnThePathAndStartedOnlyWhenSomethingIsSent) {
   const std::string script = Script("quire-test-spool", "touch \"$1\"; cat > /dev/null");
   const std::string path = std::getenv("PATH");
-  setenv("PATH", (folder_ + ":" + path).c_str(), 1);
+  setenv("PATH", (folder_.path() + ":" + path).c_str(), 1);
   PrinterChannel channel("|quire-test-spool " + Path("started"));
   EXPECT_TRUE(channel.Ready());
   channel.EndRun();  // cancelled before printing

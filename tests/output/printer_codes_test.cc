@@ -34,11 +34,5 @@ TEST(PrinterCodesTest, PortStatusReadyOnlyWithEveryBitRight) {
   EXPECT_FALSE(PortStatusReady(0x00));  // nothing attached
 }
 
-TEST(PrinterCodesTest, CommandsSplitAtRunsOfBlanks) {
-  EXPECT_EQ(SplitCommand("lp -d laser -o raw"), (std::vector<std::string>{"lp", "-d", "laser", "-o", "raw"}));
-  EXPECT_EQ(SplitCommand("  lpr   -P\tx  "), (std::vector<std::string>{"lpr", "-P\tx"}));
-  EXPECT_TRUE(SplitCommand("   ").empty());
-}
-
 }  // namespace
 }  // namespace quire

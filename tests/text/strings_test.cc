@@ -57,5 +57,12 @@ TEST(RepeatCharTest, Counts) {
   EXPECT_EQ(RepeatChar(' ', 5), "     ");
 }
 
+TEST(SplitAtBlanksTest, RunsOfBlanksSplitAndTabsStay) {
+  EXPECT_EQ(SplitAtBlanks("lp -d laser -o raw"), (std::vector<std::string>{"lp", "-d", "laser", "-o", "raw"}));
+  EXPECT_EQ(SplitAtBlanks("  lpr   -P\tx  "), (std::vector<std::string>{"lpr", "-P\tx"}));
+  EXPECT_TRUE(SplitAtBlanks("   ").empty());
+  EXPECT_TRUE(SplitAtBlanks("").empty());
+}
+
 }  // namespace
 }  // namespace quire

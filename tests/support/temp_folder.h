@@ -1,4 +1,5 @@
-// A folder of the test's own, and small programs written into it as shell scripts.
+// A folder of the test's own, removed with everything in it when the test ends, and the files
+// and small shell scripts a test writes into it.
 #pragma once
 
 #include <sys/stat.h>
@@ -14,7 +15,7 @@ namespace quire::testing {
 class TempFolder {
  public:
   TempFolder() {
-    char name[] = "/tmp/quire-launch-XXXXXX";
+    char name[] = "/tmp/quire-test-XXXXXX";
     path_ = mkdtemp(name);
   }
   ~TempFolder() {
@@ -35,6 +36,9 @@ class TempFolder {
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
   }
 
  private:
