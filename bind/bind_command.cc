@@ -34,14 +34,6 @@ static_assert(kMostSourceBytes >= 4 * kLongestSourceFormOfAByte * kImageSize);
 // A reader is some 5 MB, 11 MB with the sanitizers.
 constexpr size_t kMostReaderBytes = size_t{64} << 20;
 
-// A book with a fault in every line would otherwise bury the fault under as many warnings.
-constexpr size_t kMostWarnings = 20;
-
-// Whether a diagnostic's place comes before another's in the source.
-bool Before(const Diagnostic& a, const Diagnostic& b) {
-  return a.line < b.line || (a.line == b.line && a.column < b.column);
-}
-
 std::string TooLarge(std::string_view what, size_t most) {
   return "too large for " + std::string(what) + " (more than " + std::to_string(most) + " bytes)";
 }
@@ -199,7 +191,7 @@ class Command {
   int BindImage();
   int Extract();
   int IntoReader(const BookImage& image);
-  void ReportWarnings(const std::vector<Diagnostic>& warnings, const std::optional<Diagnostic>& fault);
+  void ReportWarnings(const WarningList& warnings, const std::optional<Diagnostic>& fault);
   int Refuse(const std::string& file, const std::string& reason);
 
   const BindEnvironment& environment_;
@@ -240,22 +232,19 @@ int Command::BindSource() {
 }
 
 // The warnings that come before the first fault, as far as the reading of the source got: the
-// first kMostWarnings of them, then how many more there were. A fault about the whole book (line
-// 0) comes after every line.
-void Command::ReportWarnings(const std::vector<Diagnostic>& warnings,
-                             const std::optional<Diagnostic>& fault) {
+// first few of them (a book with a fault in every line would otherwise bury the fault under as
+// many warnings), then how many more there were. A fault about the whole book (line 0) comes after
+// every line.
+void Command::ReportWarnings(const WarningList& warnings, const std::optional<Diagnostic>& fault) {
+  const size_t before_fault = warnings.CountBefore(fault);
   size_t shown = 0;
-  size_t left_out = 0;
   for (const Diagnostic& warning : warnings) {
-    if (fault && fault->line > 0 && !Before(warning, *fault)) break;
-    if (shown == kMostWarnings) {
-      ++left_out;
-      continue;
-    }
+    if (shown == before_fault) break;
     err_ << FormatDiagnostic(options_.input, {warning.line, warning.column, "warning: " + warning.message})
          << "\n";
     ++shown;
   }
+  const size_t left_out = before_fault - shown;
   if (left_out > 0) {
     err_ << options_.input << ": ... and " << left_out << " more warning" << (left_out == 1 ? "" : "s")
          << "\n";

@@ -71,10 +71,23 @@ ImageBuilder MakeBuilder(const BookSource& book, const std::vector<std::string>&
   return builder;
 }
 
+// A book longer than the line table: the source was read on only to count its lines.
+Diagnostic TooManyLines(const BookSource& book) {
+  const size_t total = book.lines.size() + book.lines_past_limit;
+  const size_t over = book.lines_past_limit;
+  return {book.first_source_line_past_limit, 1,
+          "too many lines: " + std::to_string(total) + " (at most " + std::to_string(kMaxLines) + "): " +
+              std::to_string(over) + (over == 1 ? " line" : " lines") + " too many, from this line on"};
+}
+
 }  // namespace
 
 CompileResult CompileBook(const BookSource& book) {
   CompileResult result;
+  if (book.lines_past_limit > 0) {
+    result.error = TooManyLines(book);
+    return result;
+  }
   const std::vector<std::string> stored = StoredLines(book);
   if (!CheckFit(book, stored, result.error)) return result;
   ImageBuilder::Result built = MakeBuilder(book, stored).Build();

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev tmux locales groff-base python3 less cups-daemon cups-client)
+          libbenchmark-dev libmd4c-dev tmux locales groff-base python3 less cups-daemon cups-client)
 
 missing=()
 for p in "${packages[@]}"; do

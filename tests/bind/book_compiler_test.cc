@@ -74,6 +74,16 @@ TEST(BookCompilerTest, TextBeyondTheFourChunksNamesTheFirstLineThatDoesNotFit) {
             "from this line on");
 }
 
+TEST(BookCompilerTest, TooManyLinesSaysByHowMany) {
+  std::string source = "@title Long\n";
+  for (int i = 0; i < 16800; ++i) source += "x\n";
+  EXPECT_TRUE(Compile(source).ok);
+  EXPECT_EQ(ErrorOf(source + "one too many\n"),
+            "book.quire:16802:1: too many lines: 16801 (at most 16800): 1 line too many, from this line on");
+  EXPECT_EQ(ErrorOf(source + "a\n@# not counted\nb\nc\n"),
+            "book.quire:16802:1: too many lines: 16803 (at most 16800): 3 lines too many, from this line on");
+}
+
 TEST(BookCompilerTest, PackingCanMakeALargeBookFit) {
   EXPECT_TRUE(Compile(Lines(13000, "@packed yes\n")).ok);
 }
