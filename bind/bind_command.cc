@@ -182,7 +182,8 @@ bool OptionParser::SetInput(Mode mode, const std::string& input, std::string& er
 
 class Command {
  public:
-  Command(const BindEnvironment& environment, std::ostream& err) : environment_(environment), err_(err) {}
+  Command(const BindEnvironment& environment, std::ostream& out, std::ostream& err)
+      : environment_(environment), out_(out), err_(err) {}
 
   int Run(const Options& options);
 
@@ -193,8 +194,10 @@ class Command {
   int IntoReader(const BookImage& image);
   void ReportWarnings(const WarningList& warnings, const std::optional<Diagnostic>& fault);
   int Refuse(const std::string& file, const std::string& reason);
+  void ReportFigures(const BookFigures& figures);
 
   const BindEnvironment& environment_;
+  std::ostream& out_;
   std::ostream& err_;
   Options options_;
 };
@@ -228,7 +231,15 @@ int Command::BindSource() {
     err_ << FormatDiagnostic(options_.input, *fault) << "\n";
     return 1;
   }
-  return IntoReader(compiled.image);
+  const int status = IntoReader(compiled.image);
+  if (status == 0) ReportFigures(compiled.figures);
+  return status;
+}
+
+// The figures go with the help and the version, unless the book itself went to standard output.
+void Command::ReportFigures(const BookFigures& figures) {
+  std::ostream& to = IsSameFile(options_.output, "/dev/stdout") ? err_ : out_;
+  to << options_.input << ": " << FormatFigures(figures) << "\n";
 }
 
 // The warnings that come before the first fault, as far as the reading of the source got: the
@@ -343,7 +354,7 @@ int RunBindCommand(const std::vector<std::string>& args, const BindEnvironment& 
     out << "quire-bind " << kVersion << "\n";
     return 0;
   }
-  return Command(environment, err).Run(*options);
+  return Command(environment, out, err).Run(*options);
 }
 
 }  // namespace quire

@@ -53,6 +53,15 @@ TEST_F(BindCommandTest, BindsASourceIntoACopyOfTheReader) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"book", "book.quire", "reader"}));
 }
 
+TEST_F(BindCommandTest, ABindEndsInOneLineOfFigures) {
+  const std::string source = Write("book.quire", Text(kSource));
+  ASSERT_EQ(Run({source, "--reader", reader_, "-o", Path("book")}), 0) << err_;
+  const CompileResult compiled = CompileBook(ParseBookSource(kSource).book);
+  EXPECT_EQ(out_, source + ": " + FormatFigures(compiled.figures) + "\n");
+  EXPECT_EQ(out_.rfind(source + ": 2 lines, 2 sections; chunks of ", 0), 0u) << out_;
+  EXPECT_EQ(err_, "");
+}
+
 TEST_F(BindCommandTest, ExtractGivesBackTheBoundImage) {
   const Bytes image = SmallImage("An image bound as it is.");
   const std::string image_file = Write("book.img", image);
@@ -346,8 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 214 lines of 301 bytes fill a chunk, so line 857 is the first that does not fit; the
         // 143 lines after it go unreported.
         Warned{"TooLargeABook", 1000, "", 1, "%/b.quire: ... and 836 more warnings",
-               "%/b.quire:857:1: the book's text is too large: it does not fit into 4 chunks of 64512 "
-               "bytes from this line on"},
+               "%/b.quire:857:1: the book's text does not fit into 4 chunks of 64512 bytes: from this line "
+               "on, 43344 bytes find no room; packed, it would not fit either"},
         Warned{"FaultInALine", 30, "bad {q}\n" + std::string(300, 'w') + "\n", 1,
                "%/b.quire: ... and 10 more warnings", "%/b.quire:31:5: unknown markup {q}"},
         Warned{"ABookThatBinds", 21, "", 0, "%/b.quire: ... and 1 more warning",
