@@ -28,6 +28,19 @@ std::optional<int> SmallNumber(std::u32string_view value, int lowest, int highes
 
 }  // namespace
 
+DirectiveParts SplitDirective(std::u32string_view chars) {
+  const auto blank = [](char32_t c) { return c == ' ' || c == '\t'; };
+  DirectiveParts parts;
+  size_t i = 1;
+  while (i < chars.size() && !blank(chars[i])) parts.name += chars[i++];
+  while (i < chars.size() && blank(chars[i])) ++i;
+  size_t end = chars.size();
+  while (end > i && blank(chars[end - 1])) --end;
+  parts.value = chars.substr(i, end - i);
+  parts.value_column = static_cast<int>(i) + 1;
+  return parts;
+}
+
 std::string Utf8(std::u32string_view chars) {
   std::string s;
   for (const char32_t c : chars) s += EncodeUtf8(c);

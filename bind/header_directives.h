@@ -44,6 +44,15 @@ class HeaderDirectives {
   Diagnostic* error_ = nullptr;
 };
 
+// A directive line ("@name value") split into its name and its value, the value without the
+// blanks around it.
+struct DirectiveParts {
+  std::u32string name;
+  std::u32string value;
+  int value_column = 0;  // where the value starts, or just past the name when it is empty
+};
+DirectiveParts SplitDirective(std::u32string_view chars);
+
 // The characters as UTF-8, for messages.
 std::string Utf8(std::u32string_view chars);
 

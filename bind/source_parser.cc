@@ -15,27 +15,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char32_t c) { return c == ' ' || c == '\t'; }
-
-// A directive line split into its name and its value, the value without the blanks around it.
-struct DirectiveParts {
-  std::u32string name;
-  std::u32string value;
-  int value_column = 0;  // where the value starts, or just past the name when it is empty
-};
-
-DirectiveParts SplitDirective(const std::u32string& chars) {
-  DirectiveParts parts;
-  size_t i = 1;
-  while (i < chars.size() && !IsBlank(chars[i])) parts.name += chars[i++];
-  while (i < chars.size() && IsBlank(chars[i])) ++i;
-  size_t end = chars.size();
-  while (end > i && IsBlank(chars[end - 1])) --end;
-  parts.value = chars.substr(i, end - i);
-  parts.value_column = static_cast<int>(i) + 1;
-  return parts;
-}
-
 class SourceParser {
  public:
   SourceParser() : header_(result_.book.settings, false) {}

@@ -393,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BindCommandTest, HelpGoesToStandardOutput) {
   for (const std::string help : {"--help", "-h"}) {
     EXPECT_EQ(Run({help}), 0) << help;
-    EXPECT_NE(out_.find("quire-bind SOURCE -o OUTPUT"), std::string::npos) << help;
+    EXPECT_NE(out_.find("quire-bind [--from FORMAT] SOURCE -o OUTPUT"), std::string::npos) << help;
     EXPECT_EQ(err_, "") << help;
   }
 }
