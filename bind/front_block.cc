@@ -22,6 +22,19 @@ std::u32string_view Trimmed(std::u32string_view chars, size_t& skipped) {
   return chars.substr(skipped, end + 1 - skipped);
 }
 
+// Whether a "---" or "..." line closes the block, looked for before its lines are read, so that
+// a file whose first line is a rule is not read as one long front block.
+bool HasClosingLine(std::string_view rest) {
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line == "---" || line == "...") return true;
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return false;
+}
+
 class FrontBlockReader {
  public:
   FrontBlockReader(std::string_view text, BookSettings& settings, WarningList& warnings)
@@ -103,7 +116,7 @@ bool FrontBlockReader::Directive(std::u32string_view chars) {
 
 // "name: value" lines up to the closing "---" (or "...").
 bool FrontBlockReader::NamedValues() {
-  const int opening = line_;
+  if (!HasClosingLine(text_.substr(next_))) return Fail(1, "the front block that starts here has no closing --- line");
   std::u32string chars;
   while (NextLine(chars)) {
     if (chars == U"---" || chars == U"...") {
@@ -114,8 +127,7 @@ bool FrontBlockReader::NamedValues() {
     if (IsBlankLine(chars) || chars[0] == '#') continue;
     if (!NamedValue(chars)) return false;
   }
-  line_ = opening;
-  return Fail(1, "the front block that starts here has no closing --- line");
+  return true;  // closed, as looked for above
 }
 
 bool FrontBlockReader::NamedValue(std::u32string_view chars) {

@@ -163,6 +163,7 @@ class MarkdownReader {
   // Blocks into book lines.
   bool FlushParagraph();
   bool EmitWrapped(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets);
+  size_t EmptyHeadingOffset() const;
   bool Heading(unsigned level);
   void TakeTitle(const std::vector<StyledChar>& chars, size_t offset);
   bool SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, size_t offset);
@@ -777,6 +778,18 @@ bool MarkdownReader::EmitWrapped(const std::vector<StyledChar>& chars, const std
   return true;
 }
 
+// md4c gives no place for a heading without text: it is the next line, after the text seen
+// last, that starts with "#".
+size_t MarkdownReader::EmptyHeadingOffset() const {
+  const bool at_line_start = last_offset_ == 0 || text_[last_offset_ - 1] == '\n';
+  if (at_line_start && last_offset_ < text_.size() && text_[last_offset_] == '#') return last_offset_;
+  for (size_t at = text_.find('\n', last_offset_); at != std::string_view::npos; at = text_.find('\n', at + 1)) {
+    const size_t start = text_.find_first_not_of(' ', at + 1);
+    if (start != std::string_view::npos && text_[start] == '#') return start;
+  }
+  return last_offset_;
+}
+
 bool MarkdownReader::Heading(unsigned level) {
   std::vector<StyledChar> chars;
   std::vector<size_t> offsets;
@@ -785,7 +798,7 @@ bool MarkdownReader::Heading(unsigned level) {
   for (StyledChar& c : chars) {
     if (c.byte == kLineBreak) c.byte = ' ';
   }
-  const size_t offset = offsets.empty() ? last_offset_ : offsets.front();
+  const size_t offset = offsets.empty() ? EmptyHeadingOffset() : offsets.front();
   const bool is_title = level == 1 && level_one_is_title_;
   if (is_title && title_from_heading_) TakeTitle(chars, offset);
   if (level == section_level_ && !is_title) return SectionHeading(std::move(chars), offsets, offset);
