@@ -213,14 +213,19 @@ void ManReader::SplitLines() {
 }
 
 // The formatter's header ("LS(1)   User Commands   LS(1)") starts and ends with the page's name,
-// and its footer ends with it; a page formatted into sheets repeats both on every sheet. Lines
-// that are neither are left alone, so text that is no man page loses nothing.
+// and its footer ends with it. Lines that are neither are left alone, so text that is no man page
+// loses nothing.
+bool IsHeader(const PageLine& line) {
+  const std::u32string name = FirstWord(line.plain);
+  return name.find('(') != std::u32string::npos && name.back() == ')' && LastWord(line.plain) == name &&
+         Trimmed(line.plain) != name;
+}
+
 void ManReader::DropHeaderAndFooter() {
   const auto first = std::find_if_not(lines_.begin(), lines_.end(), IsBlank);
-  if (first == lines_.end()) return;
+  if (first == lines_.end() || !IsHeader(*first)) return;
   const std::u32string header = first->plain;
   const std::u32string name = FirstWord(header);
-  if (name.find('(') == std::u32string::npos || LastWord(header) != name || Trimmed(header) == name) return;
   page_name_ = name;
   const auto last = std::find_if_not(lines_.rbegin(), lines_.rend(), IsBlank);
   const std::u32string footer = LastWord(last->plain) == name && last->plain != header ? last->plain : U"";

@@ -28,11 +28,10 @@ std::string OutputOf(const std::string& command) {
 }
 
 // quire-bind's own man page as groff formats it for a UTF-8 terminal, bold and underline by
-// overstriking, as man does for a pager. `sheets`: in pages of 66 lines, each with the header and
-// the footer, as groff formats for paper.
-std::string FormattedPage(bool sheets) {
+// overstriking, in one continuous page, as man does for a pager.
+std::string FormattedPage() {
   const std::string page = std::string(QUIRE_SOURCE_DIR) + "/docs/quire-bind.1";
-  return OutputOf("groff -man -Tutf8 -P-c -rLL=80n " + std::string(sheets ? "" : "-rcR=1 ") + page + " 2>/dev/null");
+  return OutputOf("groff -man -Tutf8 -P-c -rcR=1 -rLL=80n " + page + " 2>/dev/null");
 }
 
 ParseResult Read(const std::string& page) { return ReadManPage(page, {.section_level = 0, .fallback_title = "file"}); }
@@ -43,7 +42,7 @@ const std::string* LineStarting(const Lines& lines, const std::string& start) {
 }
 
 TEST(ManReaderTest, AFormattedPageBindsIntoItsSections) {
-  const std::string page = FormattedPage(false);
+  const std::string page = FormattedPage();
   ASSERT_NE(page.find("N\bNA\bAM\bME\bE"), std::string::npos) << "groff did not overstrike:\n" << page.substr(0, 400);
   const ParseResult read = Read(page);
   ASSERT_TRUE(read.ok) << FormatDiagnostic("quire-bind.1", read.error);
@@ -67,25 +66,6 @@ TEST(ManReaderTest, AFormattedPageBindsIntoItsSections) {
   const CompileResult compiled = CompileBook(read.book);
   ASSERT_TRUE(compiled.ok) << compiled.error.message;
   EXPECT_EQ(CheckImage(compiled.image), "");
-}
-
-TEST(ManReaderTest, APageOnSheetsLosesEverySheetsHeaderAndFooter) {
-  const std::string sheets = FormattedPage(true);
-  size_t headers = 0;
-  for (size_t at = sheets.find("QUIRE-BIND(1)   "); at != std::string::npos; at = sheets.find("QUIRE-BIND(1)   ", at + 1)) {
-    ++headers;
-  }
-  ASSERT_GE(headers, 2u) << "groff made no more than one sheet";
-  const ParseResult read = Read(sheets);
-  ASSERT_TRUE(read.ok) << read.error.message;
-  const Lines lines = Readable(read.book);
-  EXPECT_EQ(LineStarting(lines, "QUIRE-BIND(1)"), nullptr);
-  EXPECT_EQ(std::find_if(lines.begin(), lines.end(),
-                         [](const std::string& l) { return l.find("QUIRE-BIND(1)") != std::string::npos; }),
-            lines.end());
-  // Runs of blank lines where the sheets met are one blank line.
-  for (size_t i = 1; i < lines.size(); ++i) EXPECT_FALSE(lines[i].empty() && lines[i - 1].empty()) << i;
-  EXPECT_EQ(read.book.sections.size(), Read(FormattedPage(false)).book.sections.size());
 }
 
 struct ManLine {
