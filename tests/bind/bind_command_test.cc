@@ -270,6 +270,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "%/big: not a book image: 100000000 bytes (a book image has exactly 294994)"},
         Oversized{"Source", 8388609, {"%/big", "--reader", "%/reader", "-o", "%/out"},
                   "%/big: too large for a book source (more than 8388608 bytes)"},
+        Oversized{"MarkdownOf100MB", 100000000, {"--from", "markdown", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: too large for a Markdown file (more than 8388608 bytes)"},
+        Oversized{"ManPage", 8388609, {"--from", "man", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: too large for a man page (more than 8388608 bytes)"},
+        Oversized{"Text", 8388609, {"--from", "text", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: too large for a text (more than 8388608 bytes)"},
         Oversized{"Reader", 100000000, {"--image", "%/x.img", "--reader", "%/big", "-o", "%/out"},
                   "%/big: too large for a Quire reader (more than 67108864 bytes)"},
         Oversized{"ReaderToExtractFrom", 100000000, {"--extract", "%/big", "-o", "%/out"},
@@ -388,7 +394,18 @@ INSTANTIATE_TEST_SUITE_P(
               "give only one of SOURCE, --image IMAGE and --extract READER"},
         Usage{{"a.quire", "-o"}, "-o needs a file name"}, Usage{{"--image"}, "--image needs a file name"},
         Usage{{"--extract", "r", "--reader", "q", "-o", "x"}, "--reader has no use with --extract"},
-        Usage{{"--frobnicate", "a.quire"}, "unknown option --frobnicate"}));
+        Usage{{"--frobnicate", "a.quire"}, "unknown option --frobnicate"},
+        Usage{{"--from", "rtf", "a.rtf", "-o", "x"}, "--from takes quire, markdown, man or text, not 'rtf'"},
+        Usage{{"a.md", "-o", "x", "--from"}, "--from needs a format"},
+        Usage{{"--source", "a.md", "-o", "x"}, "--source goes with --extract"},
+        Usage{{"--extract", "r", "--from", "man", "-o", "x"}, "--from and --set go with a SOURCE"},
+        Usage{{"a.md", "-o", "x", "--set", "colour=3"},
+              "--set colour=3: give a header directive and its value, as --set title=Notes"},
+        Usage{{"a.md", "-o", "x", "--set", "margin"},
+              "--set margin: give a header directive and its value, as --set title=Notes"},
+        Usage{{"a.md", "-o", "x", "--set", "margin=81"},
+              "--set margin=81: @margin must be a number from 0 to 80, not '81'"},
+        Usage{{"a.quire", "-o", "x", "--set", "section-level=2"}, "--set section-level is for Markdown alone"}));
 
 TEST_F(BindCommandTest, HelpGoesToStandardOutput) {
   for (const std::string help : {"--help", "-h"}) {
