@@ -35,13 +35,17 @@ struct Shape {
 
 const std::vector<Shape>& MarkdownShapes() {
   static const std::vector<Shape> shapes = {
-      {"Prose", [](size_t n) { return Repeated("Words of a paragraph that *wraps* at the **margin** of the screen.\n\n", n); }},
+      {"Prose",
+       [](size_t n) {
+         return Repeated("Words of a paragraph that *wraps* at the **margin** of the screen.\n\n", n);
+       }},
       {"UnclosedEmphasis", [](size_t n) { return Repeated("*a **b ", n); }},
       {"UnclosedLinks", [](size_t n) { return Repeated("[a](", n); }},
       {"ARunOfBackticks", [](size_t n) { return Repeated("`", n / 2) + "x"; }},
       {"DeepQuotes", [](size_t n) { return Repeated(">", n) + " deep\n"; }},
       {"DeepLists", [](size_t n) { return Repeated("- ", n / 4) + "x\n"; }},
-      {"TableRows", [](size_t n) { return "| a | b | c |\n|---|---|---|\n" + Repeated("| 1 | 2 | 3 |\n", n); }},
+      {"TableRows",
+       [](size_t n) { return "| a | b | c |\n|---|---|---|\n" + Repeated("| 1 | 2 | 3 |\n", n); }},
       {"OneLongWord", [](size_t n) { return Repeated("x", n) + "\n"; }},
   };
   return shapes;
@@ -57,7 +61,8 @@ void ReadMarkdownOfShape(benchmark::State& state, const Shape& shape) {
 // One family for each shape, so that each gets a complexity of its own.
 const bool kMarkdownRegistered = [] {
   for (const Shape& shape : MarkdownShapes()) {
-    benchmark::RegisterBenchmark((std::string("BM_ReadMarkdown/") + shape.name).c_str(), ReadMarkdownOfShape, shape)
+    benchmark::RegisterBenchmark((std::string("BM_ReadMarkdown/") + shape.name).c_str(), ReadMarkdownOfShape,
+                                 shape)
         ->RangeMultiplier(4)
         ->Range(1 << 16, 1 << 22)
         ->Complexity(benchmark::oN)
@@ -68,18 +73,27 @@ const bool kMarkdownRegistered = [] {
 
 // A man page's lines, all overstruck, and plain text of long lines.
 void BM_ReadManPage(benchmark::State& state) {
-  const std::string text = Repeated("       b\bbo\bol\bld\bd and _\bu_\bn_\bd_\be_\br text\n", static_cast<size_t>(state.range(0)));
+  const std::string text = Repeated("       b\bbo\bol\bld\bd and _\bu_\bn_\bd_\be_\br text\n",
+                                    static_cast<size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(ReadManPage(text, {}));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReadManPage)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadManPage)
+    ->RangeMultiplier(4)
+    ->Range(1 << 16, 1 << 22)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadPlainText(benchmark::State& state) {
   const std::string text = Repeated(std::string(1000, 'x') + "\n", static_cast<size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(ReadPlainText(text, {}));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReadPlainText)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlainText)
+    ->RangeMultiplier(4)
+    ->Range(1 << 16, 1 << 22)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 std::vector<std::string> GuideLines() {
   std::ifstream file(QUIRE_GUIDE_SOURCE, std::ios::binary);
@@ -97,7 +111,8 @@ void BM_PackTheGuide(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    for (const std::string& line : lines) bytes += (state.range(0) == 0 ? packer.Pack(line) : packer.PackGreedily(line)).size();
+    for (const std::string& line : lines)
+      bytes += (state.range(0) == 0 ? packer.Pack(line) : packer.PackGreedily(line)).size();
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["packed_bytes"] = static_cast<double>(bytes);

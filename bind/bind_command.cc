@@ -178,7 +178,9 @@ bool OptionParser::Value(const std::string& arg, std::string_view name, std::str
                          std::string& error) {
   if (arg == name) {
     if (i_ + 1 >= args_.size() || args_[i_ + 1].empty()) {
-      error = std::string(name) + (name == "--from" ? " needs a format" : name == "--set" ? " needs NAME=VALUE" : " needs a file name");
+      error = std::string(name) + (name == "--from"  ? " needs a format"
+                                   : name == "--set" ? " needs NAME=VALUE"
+                                                     : " needs a file name");
       return false;
     }
     value = args_[++i_];
@@ -321,11 +323,13 @@ int Command::Extract() {
 // A source is written only for a sound image, and only when binding it gives the same book;
 // where that is not the same bytes, the warning says so.
 int Command::ExtractSource(const BookImage& image, const std::string& broken) {
-  if (!broken.empty()) return Refuse(options_.input, "no source is written for a book image that is not sound");
+  if (!broken.empty())
+    return Refuse(options_.input, "no source is written for a book image that is not sound");
   const WrittenSource written = WriteSource(image, options_.input);
   if (!written.ok) return Refuse(options_.input, written.difference);
   if (!written.difference.empty()) err_ << options_.input << ": warning: " << written.difference << "\n";
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(written.text.data()), written.text.size());
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(written.text.data()),
+                                       written.text.size());
   const std::string fault = WriteOutput(options_.output, bytes, kImageMode);
   if (!fault.empty()) return Refuse(options_.output, fault);
   return 0;

@@ -48,9 +48,9 @@ std::string Quoted(char32_t c) { return "'" + EncodeUtf8(c) + "' (" + CodePoint(
 // character.
 std::optional<std::string_view> CodeMeaning(uint8_t byte) {
   static constexpr std::pair<uint8_t, std::string_view> kMeanings[] = {
-      {0x03, "underline on"}, {0x04, "underline off"}, {0x05, "bold off"}, {0x06, "bold on"},
-      {0x10, "italic on"},    {0x11, "italic off"},    {0x09, "a tab"},    {0x0C, "a form feed"},
-      {0x0D, "the end of a line"}};
+      {0x03, "underline on"}, {0x04, "underline off"}, {0x05, "bold off"},
+      {0x06, "bold on"},      {0x10, "italic on"},     {0x11, "italic off"},
+      {0x09, "a tab"},        {0x0C, "a form feed"},   {0x0D, "the end of a line"}};
   for (const auto& [code, meaning] : kMeanings) {
     if (byte == code) return meaning;
   }
@@ -89,8 +89,8 @@ CharResult TextChar(char32_t c) {
     if (const auto meaning = CodeMeaning(*byte)) {
       char hex[4];
       std::snprintf(hex, sizeof hex, "%02X", *byte);
-      return {std::nullopt, Quoted(c) + " is byte " + hex + "h, which the reader takes as " + std::string(*meaning) +
-                                ": it cannot be shown as a character"};
+      return {std::nullopt, Quoted(c) + " is byte " + hex + "h, which the reader takes as " +
+                                std::string(*meaning) + ": it cannot be shown as a character"};
     }
   }
   return {byte, {}};
@@ -176,7 +176,8 @@ std::optional<Diagnostic> CheckText(std::string_view text, SourceMap& places) {
     const Utf8Char c = DecodeUtf8Char(text.substr(i));
     if (c.status != Utf8Char::kChar) return places.At(i, "invalid UTF-8");
     if (c.code_point == 0) return places.At(i, "NUL byte");
-    if (c.code_point == kByteOrderMark && i > 0) return places.At(i, "byte order mark (U+FEFF) inside the text");
+    if (c.code_point == kByteOrderMark && i > 0)
+      return places.At(i, "byte order mark (U+FEFF) inside the text");
     i += c.length;
   }
   return std::nullopt;

@@ -73,19 +73,21 @@ Layout LayOut(const std::vector<std::string>& lines) {
 std::string PackingWouldGive(const std::vector<std::string>& packed, std::string_view packing_switch) {
   const Layout layout = LayOut(packed);
   if (layout.Fits() && packed[layout.longest_line].size() <= kLongestLine) {
-    return "; packed, it would fit with " + Bytes(layout.Spare()) + " to spare (" + std::string(packing_switch) + ")";
+    return "; packed, it would fit with " + Bytes(layout.Spare()) + " to spare (" +
+           std::string(packing_switch) + ")";
   }
   return "; packed, it would not fit either";
 }
 
 std::string TooLongALine(size_t stored) {
-  return "line is too long: " + std::to_string(stored) + " bytes stored, " + std::to_string(stored - kLongestLine) +
-         " more than a chunk holds (at most " + std::to_string(kLongestLine) + ")";
+  return "line is too long: " + std::to_string(stored) + " bytes stored, " +
+         std::to_string(stored - kLongestLine) + " more than a chunk holds (at most " +
+         std::to_string(kLongestLine) + ")";
 }
 
 // Whether the stored lines fit into the four chunks; the fault names the first line that does not.
-bool CheckFit(const BookSource& book, const std::vector<std::string>& stored, const std::vector<std::string>& packed,
-              std::string_view packing_switch, Diagnostic& error) {
+bool CheckFit(const BookSource& book, const std::vector<std::string>& stored,
+              const std::vector<std::string>& packed, std::string_view packing_switch, Diagnostic& error) {
   const Layout layout = LayOut(stored);
   const std::string packing = book.settings.packed ? "" : PackingWouldGive(packed, packing_switch);
   for (size_t i = 0; i < stored.size(); ++i) {
@@ -137,7 +139,8 @@ size_t TotalBytes(const std::vector<std::string>& lines) {
   return total;
 }
 
-BookFigures FiguresOf(const BookSource& book, const std::vector<std::string>& unpacked, const LineForms& forms) {
+BookFigures FiguresOf(const BookSource& book, const std::vector<std::string>& unpacked,
+                      const LineForms& forms) {
   BookFigures figures;
   figures.lines = book.lines.size();
   figures.sections = book.sections.size();
@@ -159,16 +162,16 @@ BookFigures FiguresOf(const BookSource& book, const std::vector<std::string>& un
 std::string FormatFigures(const BookFigures& f) {
   const auto& c = f.chunk_bytes;
   std::string line = std::to_string(f.lines) + (f.lines == 1 ? " line, " : " lines, ") +
-                     std::to_string(f.sections) + (f.sections == 1 ? " section" : " sections") + "; chunks of " +
-                     std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + " and " +
-                     std::to_string(c[3]) + " bytes; ";
+                     std::to_string(f.sections) + (f.sections == 1 ? " section" : " sections") +
+                     "; chunks of " + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " +
+                     std::to_string(c[2]) + " and " + std::to_string(c[3]) + " bytes; ";
   const std::string by_longest_match = std::to_string(f.greedy_bytes) + " by the longest match";
   if (f.packed) {
     return line + "packed " + std::to_string(f.packed_bytes) + " bytes against " +
            std::to_string(f.unpacked_bytes) + " unpacked (" + by_longest_match + ")";
   }
-  return line + std::to_string(f.unpacked_bytes) + " bytes unpacked (packed " + std::to_string(f.packed_bytes) +
-         ", " + by_longest_match + ")";
+  return line + std::to_string(f.unpacked_bytes) + " bytes unpacked (packed " +
+         std::to_string(f.packed_bytes) + ", " + by_longest_match + ")";
 }
 
 CompileResult CompileBook(const BookSource& book, std::string_view packing_switch) {

@@ -23,10 +23,12 @@ void WarningList::Add(Diagnostic warning) {
 size_t WarningList::CountBefore(const std::optional<Diagnostic>& fault) const {
   if (!fault || fault->line == 0) return count_;
   const auto before = [&](int line, int column) { return Before({line, column, {}}, *fault); };
-  const size_t written = static_cast<size_t>(
-      std::count_if(written_.begin(), written_.end(), [&](const Diagnostic& w) { return before(w.line, w.column); }));
-  const size_t later = static_cast<size_t>(std::count_if(
-      later_places_.begin(), later_places_.end(), [&](const auto& place) { return before(place.first, place.second); }));
+  const size_t written = static_cast<size_t>(std::count_if(
+      written_.begin(), written_.end(), [&](const Diagnostic& w) { return before(w.line, w.column); }));
+  const size_t later =
+      static_cast<size_t>(std::count_if(later_places_.begin(), later_places_.end(), [&](const auto& place) {
+        return before(place.first, place.second);
+      }));
   return written + later;
 }
 

@@ -81,7 +81,8 @@ bool FrontBlockReader::NextLine(std::u32string& chars) {
   }
   line_start_ = next_;
   const size_t end = text_.find('\n', next_);
-  std::string_view raw = text_.substr(next_, end == std::string_view::npos ? std::string_view::npos : end - next_);
+  std::string_view raw =
+      text_.substr(next_, end == std::string_view::npos ? std::string_view::npos : end - next_);
   next_ = end == std::string_view::npos ? text_.size() : end + 1;
   ++line_;
   if (raw.ends_with('\r')) raw.remove_suffix(1);
@@ -116,7 +117,8 @@ bool FrontBlockReader::Directive(std::u32string_view chars) {
 
 // "name: value" lines up to the closing "---" (or "...").
 bool FrontBlockReader::NamedValues() {
-  if (!HasClosingLine(text_.substr(next_))) return Fail(1, "the front block that starts here has no closing --- line");
+  if (!HasClosingLine(text_.substr(next_)))
+    return Fail(1, "the front block that starts here has no closing --- line");
   std::u32string chars;
   while (NextLine(chars)) {
     if (chars == U"---" || chars == U"...") {

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "bind/text_line.h"
-#include "text/utf8.h"
 #include "book/book_image.h"
+#include "text/utf8.h"
 
 namespace quire {
 namespace {
@@ -65,7 +65,8 @@ bool HeaderDirectives::Apply(const std::string& name, std::u32string_view value,
   BookSettings& s = settings_;
   if (name == "heading" || name == "info") {
     given_.emplace(name, line);
-    if (name == "heading") return ListValue(value, "heading", "headings", kHeadingCapacity, kMaxHeadings, s.headings);
+    if (name == "heading")
+      return ListValue(value, "heading", "headings", kHeadingCapacity, kMaxHeadings, s.headings);
     return ListValue(value, "info line", "info lines", kInfoLineCapacity, kMaxInfoLines, s.info_lines);
   }
   if (!SeenOnce(name)) return false;
@@ -88,11 +89,12 @@ bool HeaderDirectives::SeenOnce(const std::string& name) {
 }
 
 // One more line of a directive that may be given several times, up to `most`.
-bool HeaderDirectives::ListValue(std::u32string_view value, const std::string& what, const std::string& plural,
-                                 int capacity, size_t most, std::vector<std::string>& list) {
+bool HeaderDirectives::ListValue(std::u32string_view value, const std::string& what,
+                                 const std::string& plural, int capacity, size_t most,
+                                 std::vector<std::string>& list) {
   if (list.size() == most) {
-    return Fail(1, "too many " + plural + ": " + std::to_string(most + 1) + " (at most " + std::to_string(most) +
-                       ")");
+    return Fail(1, "too many " + plural + ": " + std::to_string(most + 1) + " (at most " +
+                       std::to_string(most) + ")");
   }
   list.emplace_back();
   return Value(value, what, capacity, list.back());

@@ -22,7 +22,8 @@ class HeaderDirectives {
   // Sets what the directive `name` says. Its value starts at column `value_column` of source line
   // `line`. False, with `error` set, when the value is refused or a single-valued directive comes
   // a second time.
-  bool Apply(const std::string& name, std::u32string_view value, int line, int value_column, Diagnostic& error);
+  bool Apply(const std::string& name, std::u32string_view value, int line, int value_column,
+             Diagnostic& error);
   // The directives given so far, each with the line that first gave it.
   const std::map<std::string, int>& given() const { return given_; }
 
@@ -30,8 +31,8 @@ class HeaderDirectives {
   bool SeenOnce(const std::string& name);
   bool ListValue(std::u32string_view value, const std::string& what, const std::string& plural, int capacity,
                  size_t most, std::vector<std::string>& list);
-  bool Choice(std::u32string_view value, const std::string& name, std::initializer_list<std::string_view> words,
-              uint8_t& field);
+  bool Choice(std::u32string_view value, const std::string& name,
+              std::initializer_list<std::string_view> words, uint8_t& field);
   bool Number(std::u32string_view value, const std::string& name, int lowest, int highest, uint8_t& field);
   bool Value(std::u32string_view value, const std::string& what, int capacity, std::string& field);
   bool Fail(int column, std::string message);

@@ -63,7 +63,7 @@ std::string LinePacker::PackLine(std::string_view line, PackTextFn pack_text) co
 std::string LinePacker::PackFewest(std::string_view text) const {
   const size_t n = text.size();
   std::vector<uint32_t> bytes_from(n + 1, 0);  // the fewest bytes for text[i..]
-  std::vector<uint8_t> code_at(n, 0);           // the phrase taken at i, or 0 for the character
+  std::vector<uint8_t> code_at(n, 0);          // the phrase taken at i, or 0 for the character
   for (size_t i = n; i-- > 0;) {
     const std::string_view rest = text.substr(i);
     uint32_t fewest = bytes_from[i + 1] + 1;

@@ -20,10 +20,10 @@ constexpr char32_t kEscape = 0x1B;
 // cannot show is refused, as in every input.
 std::optional<std::u32string_view> AsciiForm(char32_t c) {
   static constexpr std::pair<char32_t, std::u32string_view> kForms[] = {
-      {0x2010, U"-"},  {0x2011, U"-"},   {0x2012, U"-"}, {0x2013, U"-"},   {0x2014, U"--"},
-      {0x2212, U"-"},  {0x2018, U"`"},   {0x2019, U"'"}, {0x201C, U"\""},  {0x201D, U"\""},
-      {0x2022, U"o"},  {0x2026, U"..."}, {0x27E8, U"<"}, {0x27E9, U">"},   {0x00D7, U"x"},
-      {0x00A9, U"(C)"}, {0x00AE, U"(R)"}, {0x2122, U"tm"}, {0x00B4, U"'"}, {0x02DC, U"~"}};
+      {0x2010, U"-"},   {0x2011, U"-"},   {0x2012, U"-"},  {0x2013, U"-"},  {0x2014, U"--"},
+      {0x2212, U"-"},   {0x2018, U"`"},   {0x2019, U"'"},  {0x201C, U"\""}, {0x201D, U"\""},
+      {0x2022, U"o"},   {0x2026, U"..."}, {0x27E8, U"<"},  {0x27E9, U">"},  {0x00D7, U"x"},
+      {0x00A9, U"(C)"}, {0x00AE, U"(R)"}, {0x2122, U"tm"}, {0x00B4, U"'"},  {0x02DC, U"~"}};
   for (const auto& [from, to] : kForms) {
     if (c == from) return to;
   }
@@ -229,13 +229,15 @@ void ManReader::DropHeaderAndFooter() {
   page_name_ = name;
   const auto last = std::find_if_not(lines_.rbegin(), lines_.rend(), IsBlank);
   const std::u32string footer = LastWord(last->plain) == name && last->plain != header ? last->plain : U"";
-  std::erase_if(lines_, [&](const PageLine& l) { return l.plain == header || (!footer.empty() && l.plain == footer); });
+  std::erase_if(
+      lines_, [&](const PageLine& l) { return l.plain == header || (!footer.empty() && l.plain == footer); });
 }
 
 bool ManReader::Emit() {
   BookSettings& settings = assembler_.book().settings;
   const std::string name = Utf8(page_name_);
-  settings.title = !name.empty() && name.size() <= static_cast<size_t>(kTitleCapacity) ? name : options_.fallback_title;
+  settings.title =
+      !name.empty() && name.size() <= static_cast<size_t>(kTitleCapacity) ? name : options_.fallback_title;
   bool blank_pending = false;
   bool in_name_section = false;
   for (const PageLine& line : lines_) {

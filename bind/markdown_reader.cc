@@ -26,9 +26,9 @@ constexpr size_t kDeepestNesting = 64;
 // The columns of a line the reader can show: the screen and the 193 it pans.
 constexpr int kWidestShown = kScreenWidth + 193;
 constexpr int kQuoteIndent = 4;
-constexpr uint8_t kLineBreak = 0x0D;  // a hard break inside inline text; never a character
-constexpr uint8_t kDoubleRule = 0xCD;  // '═' under the headings that start sections
-constexpr uint8_t kRule = 0xC4;        // '─' of a thematic break
+constexpr uint8_t kLineBreak = 0x0D;    // a hard break inside inline text; never a character
+constexpr uint8_t kDoubleRule = 0xCD;   // '═' under the headings that start sections
+constexpr uint8_t kRule = 0xC4;         // '─' of a thematic break
 constexpr uint8_t kAlmostEqual = 0xF7;  // '≈', what a tilde is stored as
 
 // The PC's single frame: corners, tees, the cross and the lines.
@@ -110,8 +110,10 @@ std::optional<char32_t> EntityChar(std::string_view entity) {
   if (digits.empty() || digits.size() > 7) return std::nullopt;
   char32_t value = 0;
   for (const char d : digits) {
-    const int digit = d >= '0' && d <= '9' ? d - '0' : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                      : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+    const int digit = d >= '0' && d <= '9'          ? d - '0'
+                      : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                      : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                    : -1;
     if (digit < 0) return std::nullopt;
     value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
   }
@@ -167,7 +169,8 @@ class MarkdownReader {
   bool Heading(unsigned level);
   void TakeTitle(const std::vector<StyledChar>& chars, size_t offset);
   bool SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, size_t offset);
-  bool HeadingLines(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, uint8_t style, bool ruled);
+  bool HeadingLines(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, uint8_t style,
+                    bool ruled);
   bool VerbatimBlock();
   bool ThematicBreak();
   bool DrawTable();
@@ -241,9 +244,10 @@ ParseResult MarkdownReader::Read() {
   if (md_parse(body.data(), static_cast<MD_SIZE>(body.size()), &parser, &level_one_headings) != 0) {
     return Fail({0, 0, "the Markdown could not be read (out of memory)"}), result_;
   }
-  section_level_ = options_.section_level ? options_.section_level
+  section_level_ = options_.section_level        ? options_.section_level
                    : book.settings.section_level ? book.settings.section_level
-                   : level_one_headings == 1 ? 2 : 1;
+                   : level_one_headings == 1     ? 2
+                                                 : 1;
   level_one_is_title_ = section_level_ > 1 && level_one_headings == 1;
   parser.enter_block = EnterBlockOf;
   parser.leave_block = LeaveBlockOf;
@@ -433,7 +437,8 @@ int MarkdownReader::LeaveSpan(MD_SPANTYPE type, void* detail) {
       if (!AppendLinkAddress(*static_cast<MD_SPAN_A_DETAIL*>(detail))) return 1;
       break;
     case MD_SPAN_IMG:
-      if (image_warning_due_) Warn(last_offset_, "an image cannot be shown in a book, and this one has no text");
+      if (image_warning_due_)
+        Warn(last_offset_, "an image cannot be shown in a book, and this one has no text");
       image_warning_due_ = false;
       break;
     default:
@@ -450,7 +455,8 @@ bool MarkdownReader::InFile(const char* text) const {
 
 size_t MarkdownReader::OffsetOf(const char* text) const {
   if (!InFile(text)) return last_offset_;  // text md4c made itself
-  return static_cast<size_t>(reinterpret_cast<std::uintptr_t>(text) - reinterpret_cast<std::uintptr_t>(text_.data()));
+  return static_cast<size_t>(reinterpret_cast<std::uintptr_t>(text) -
+                             reinterpret_cast<std::uintptr_t>(text_.data()));
 }
 
 int MarkdownReader::Text(MD_TEXTTYPE type, std::string_view text) {
@@ -541,7 +547,8 @@ std::optional<uint8_t> MarkdownReader::ByteOf(char32_t c, size_t offset) {
   if (c == '~') {
     const int line = places_.LineOf(offset);
     if (tilde_warned_line_ != line) {
-      Warn(offset, "the reader never shows '~' (and on paper it starts a new page): it is stored as '\u2248'");
+      Warn(offset,
+           "the reader never shows '~' (and on paper it starts a new page): it is stored as '\u2248'");
       tilde_warned_line_ = line;
     }
     return kAlmostEqual;
@@ -648,9 +655,7 @@ int MarkdownReader::Indent() const {
 }
 
 // The screen less the margin.
-int MarkdownReader::Width() const {
-  return std::max(kScreenWidth - assembler_.book().settings.margin, 1);
-}
+int MarkdownReader::Width() const { return std::max(kScreenWidth - assembler_.book().settings.margin, 1); }
 
 // What goes before the text of the next line: the indentation of the quotes and lists it stands
 // in, and the bullet or number of an item on its first line.
@@ -704,7 +709,7 @@ bool MarkdownReader::FlushParagraph() {
 // screen-only mark or a program marker: such a word keeps the word before it for company.
 bool MarkdownReader::EmitWrapped(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets) {
   struct Word {
-    size_t begin, end;  // in chars
+    size_t begin, end;   // in chars
     bool breaks_before;  // a hard break comes before it
   };
   std::vector<Word> words;
@@ -783,7 +788,8 @@ bool MarkdownReader::EmitWrapped(const std::vector<StyledChar>& chars, const std
 size_t MarkdownReader::EmptyHeadingOffset() const {
   const bool at_line_start = last_offset_ == 0 || text_[last_offset_ - 1] == '\n';
   if (at_line_start && last_offset_ < text_.size() && text_[last_offset_] == '#') return last_offset_;
-  for (size_t at = text_.find('\n', last_offset_); at != std::string_view::npos; at = text_.find('\n', at + 1)) {
+  for (size_t at = text_.find('\n', last_offset_); at != std::string_view::npos;
+       at = text_.find('\n', at + 1)) {
     const size_t start = text_.find_first_not_of(' ', at + 1);
     if (start != std::string_view::npos && text_[start] == '#') return start;
   }
@@ -812,22 +818,24 @@ void MarkdownReader::TakeTitle(const std::vector<StyledChar>& chars, size_t offs
   std::string title;
   for (const StyledChar& c : chars) title += static_cast<char>(c.byte);
   if (title.size() > static_cast<size_t>(kTitleCapacity)) {
-    Warn(offset, "the title is " + std::to_string(title.size()) + " characters long: the title bar shows its first " +
-                     std::to_string(kTitleCapacity));
+    Warn(offset, "the title is " + std::to_string(title.size()) +
+                     " characters long: the title bar shows its first " + std::to_string(kTitleCapacity));
     title.resize(kTitleCapacity);
     while (!title.empty() && title.back() == ' ') title.pop_back();
   }
   assembler_.book().settings.title = title;
 }
 
-bool MarkdownReader::SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, size_t offset) {
+bool MarkdownReader::SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets,
+                                    size_t offset) {
   std::string title;
   for (const StyledChar& c : chars) title += static_cast<char>(c.byte);
   const Diagnostic place = places_.At(offset, "");
   if (title.empty()) return Fail({place.line, place.column, "a heading that starts a section needs a title"});
   if (title.size() > static_cast<size_t>(kMenuTitleCapacity)) {
-    Warn(offset, "the heading is " + std::to_string(title.size()) + " characters long: the section menu shows " +
-                     "its first " + std::to_string(kMenuTitleCapacity));
+    Warn(offset, "the heading is " + std::to_string(title.size()) +
+                     " characters long: the section menu shows " + "its first " +
+                     std::to_string(kMenuTitleCapacity));
     title.resize(kMenuTitleCapacity);
     while (!title.empty() && title.back() == ' ') title.pop_back();
   }
@@ -840,8 +848,8 @@ bool MarkdownReader::SectionHeading(std::vector<StyledChar> chars, const std::ve
 
 // A heading as lines of its own, set apart from what follows, with a rule of '═' under those of
 // the section level and above.
-bool MarkdownReader::HeadingLines(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, uint8_t style,
-                                  bool ruled) {
+bool MarkdownReader::HeadingLines(std::vector<StyledChar> chars, const std::vector<size_t>& offsets,
+                                  uint8_t style, bool ruled) {
   if (chars.empty()) return true;
   for (StyledChar& c : chars) c.style = static_cast<uint8_t>((c.style & ~(kBold | kUnderline)) | style);
   if (!EmitWrapped(chars, offsets)) return false;
@@ -860,10 +868,12 @@ bool MarkdownReader::VerbatimBlock() {
   if (verbatim_text_.back() != '\n') verbatim_text_ += '\n';
   size_t line_index = 0;
   size_t from = 0;
-  for (size_t end = verbatim_text_.find('\n'); end != std::string::npos; end = verbatim_text_.find('\n', from)) {
+  for (size_t end = verbatim_text_.find('\n'); end != std::string::npos;
+       end = verbatim_text_.find('\n', from)) {
     const std::string line = verbatim_text_.substr(from, end - from);
     from = end + 1;
-    const size_t offset = line_index < verbatim_line_offsets_.size() ? verbatim_line_offsets_[line_index] : last_offset_;
+    const size_t offset =
+        line_index < verbatim_line_offsets_.size() ? verbatim_line_offsets_[line_index] : last_offset_;
     ++line_index;
     const int source_line = places_.LineOf(offset);
     if (line_index == 1 && !StartLine(source_line)) return false;
@@ -878,7 +888,8 @@ bool MarkdownReader::ThematicBreak() {
   const int source_line = places_.LineOf(last_offset_);
   if (!StartLine(source_line)) return false;
   const int length = std::max(Width() - Indent(), kNarrowest);
-  if (!Emit(Prefix() + std::string(static_cast<size_t>(length), static_cast<char>(kRule)), source_line, false)) {
+  if (!Emit(Prefix() + std::string(static_cast<size_t>(length), static_cast<char>(kRule)), source_line,
+            false)) {
     return false;
   }
   EndBlock();
@@ -894,7 +905,8 @@ std::string MarkdownReader::TableRule(const Frame& frame, const std::vector<int>
   return rule;
 }
 
-std::string MarkdownReader::TableRow(const std::vector<Cell>& row, const std::vector<int>& widths, bool head) const {
+std::string MarkdownReader::TableRow(const std::vector<Cell>& row, const std::vector<int>& widths,
+                                     bool head) const {
   std::vector<StyledChar> chars{{kVertical, 0}};
   for (size_t c = 0; c < widths.size(); ++c) {
     static const Cell kEmpty;
@@ -920,7 +932,8 @@ bool MarkdownReader::DrawTable() {
   for (const auto& row : table.rows) columns = std::max(columns, row.size());
   std::vector<int> widths(columns, 1);
   for (const auto& row : table.rows) {
-    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], static_cast<int>(row[c].chars.size()));
+    for (size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], static_cast<int>(row[c].chars.size()));
   }
   int total = 1;
   for (const int width : widths) total += width + 3;
@@ -953,7 +966,9 @@ bool MarkdownReader::Fail(Diagnostic error) {
   return false;
 }
 
-void MarkdownReader::Warn(size_t offset, std::string message) { result_.warnings.Add(places_.At(offset, std::move(message))); }
+void MarkdownReader::Warn(size_t offset, std::string message) {
+  result_.warnings.Add(places_.At(offset, std::move(message)));
+}
 
 }  // namespace
 

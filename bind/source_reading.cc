@@ -24,16 +24,21 @@ SourceFormat FormatOfFile(std::string_view path) {
 
 std::string FormatWhat(SourceFormat format) {
   switch (format) {
-    case SourceFormat::kMarkdown: return "a Markdown file";
-    case SourceFormat::kMan: return "a man page";
-    case SourceFormat::kText: return "a text";
-    case SourceFormat::kQuire: break;
+    case SourceFormat::kMarkdown:
+      return "a Markdown file";
+    case SourceFormat::kMan:
+      return "a man page";
+    case SourceFormat::kText:
+      return "a text";
+    case SourceFormat::kQuire:
+      break;
   }
   return "a book source";
 }
 
 std::string PackingSwitch(SourceFormat format) {
-  return format == SourceFormat::kQuire || format == SourceFormat::kMarkdown ? "@packed yes" : "--set packed=yes";
+  return format == SourceFormat::kQuire || format == SourceFormat::kMarkdown ? "@packed yes"
+                                                                             : "--set packed=yes";
 }
 
 HeaderOverrides::HeaderOverrides() = default;
@@ -42,7 +47,8 @@ bool HeaderOverrides::Add(std::string_view assignment, std::string& error) {
   const size_t equals = assignment.find('=');
   const std::string name(assignment.substr(0, equals));
   if (equals == std::string_view::npos || !directives_.Knows(name)) {
-    error = "--set " + std::string(assignment) + ": give a header directive and its value, as --set title=Notes";
+    error =
+        "--set " + std::string(assignment) + ": give a header directive and its value, as --set title=Notes";
     return false;
   }
   std::u32string value;
@@ -93,10 +99,14 @@ std::string TitleFromFileName(std::string_view path) {
 
 ParseResult ReadSource(std::string_view text, SourceFormat format, const ReadingOptions& options) {
   switch (format) {
-    case SourceFormat::kMarkdown: return ReadMarkdown(text, options);
-    case SourceFormat::kMan: return ReadManPage(text, options);
-    case SourceFormat::kText: return ReadPlainText(text, options);
-    case SourceFormat::kQuire: break;
+    case SourceFormat::kMarkdown:
+      return ReadMarkdown(text, options);
+    case SourceFormat::kMan:
+      return ReadManPage(text, options);
+    case SourceFormat::kText:
+      return ReadPlainText(text, options);
+    case SourceFormat::kQuire:
+      break;
   }
   return ParseBookSource(text);
 }

@@ -35,13 +35,20 @@ std::optional<std::string> GlyphOf(uint8_t b) {
 
 std::optional<std::string_view> TagOf(uint8_t b) {
   switch (b) {
-    case 0x03: return "{u}";
-    case 0x04: return "{/u}";
-    case 0x06: return "{b}";
-    case 0x05: return "{/b}";
-    case 0x10: return "{i}";
-    case 0x11: return "{/i}";
-    default: return std::nullopt;
+    case 0x03:
+      return "{u}";
+    case 0x04:
+      return "{/u}";
+    case 0x06:
+      return "{b}";
+    case 0x05:
+      return "{/b}";
+    case 0x10:
+      return "{i}";
+    case 0x11:
+      return "{/i}";
+    default:
+      return std::nullopt;
   }
 }
 
@@ -149,8 +156,10 @@ void Writer::Directive(std::string_view name, std::string_view value_bytes, std:
 
 void Writer::Header() {
   if (!image_.BookTitle().empty()) Directive("title", image_.BookTitle(), "the title");
-  for (int i = 1; i <= image_.HeadingCount(); ++i) Directive("heading", image_.HeadingLine(i), "a heading line");
-  for (int i = 1; i <= image_.InfoLineCount(); ++i) Directive("info", image_.InfoLine(i), "an information line");
+  for (int i = 1; i <= image_.HeadingCount(); ++i)
+    Directive("heading", image_.HeadingLine(i), "a heading line");
+  for (int i = 1; i <= image_.InfoLineCount(); ++i)
+    Directive("info", image_.InfoLine(i), "an information line");
   out_ += "@scheme " + std::to_string(image_.SchemeNumber()) + "\n";
   out_ += "@margin " + std::to_string(image_.MarginWidth()) + "\n";
   const uint8_t style = image_.MenuStyle();
@@ -165,7 +174,8 @@ void Writer::Body() {
     const bool starts_section = section <= image_.SectionCount() && image_.SectionStart(section) == line;
     if (starts_section) {
       const std::string title = image_.MenuTitle(section++);
-      if (title.empty() && problem_.empty()) problem_ = "a section without a menu title cannot be written in a source";
+      if (title.empty() && problem_.empty())
+        problem_ = "a section without a menu title cannot be written in a source";
       Directive("section", title, "a menu title");
     }
     out_ += TextLineFor(ContentOf(book_, line), line == 1 && !starts_section) + "\n";
@@ -176,18 +186,28 @@ void Writer::Body() {
 std::string PlaceOf(size_t offset) {
   if (offset >= kHeaderSize) {
     const size_t chunk = (offset - kHeaderSize) / kChunkSize + 1;
-    return "offset " + std::to_string((offset - kHeaderSize) % kChunkSize) + " of text chunk " + std::to_string(chunk);
+    return "offset " + std::to_string((offset - kHeaderSize) % kChunkSize) + " of text chunk " +
+           std::to_string(chunk);
   }
   static constexpr std::pair<size_t, std::string_view> kFields[] = {
-      {header::kMarginWidth, "the header's first, unused byte"}, {header::kSchemeNumber, "the margin"},
-      {header::kBookTitle, "the colour scheme"}, {header::kHeadingCount, "the title"},
-      {header::kHeadingLines, "the heading count"}, {header::kMenuStyle, "the headings"},
-      {header::kMenuCount, "the menu style"}, {header::kMenuTitles, "the menu title count"},
-      {header::kChunkLimits, "the menu titles"}, {header::kChunkLimits + 6, "the chunk limits"},
-      {header::kLineCount, "the header's unused bytes"}, {header::kLineTable + 2, "the line count"},
-      {header::kSectionCount, "the line table"}, {header::kSectionTable + 2, "the section count"},
-      {header::kPackedTextFlag, "the section table"}, {header::kInfoLineCount, "the packed-text flag"},
-      {header::kInfoLines, "the information line count"}, {header::kOutputOptions, "the information lines"},
+      {header::kMarginWidth, "the header's first, unused byte"},
+      {header::kSchemeNumber, "the margin"},
+      {header::kBookTitle, "the colour scheme"},
+      {header::kHeadingCount, "the title"},
+      {header::kHeadingLines, "the heading count"},
+      {header::kMenuStyle, "the headings"},
+      {header::kMenuCount, "the menu style"},
+      {header::kMenuTitles, "the menu title count"},
+      {header::kChunkLimits, "the menu titles"},
+      {header::kChunkLimits + 6, "the chunk limits"},
+      {header::kLineCount, "the header's unused bytes"},
+      {header::kLineTable + 2, "the line count"},
+      {header::kSectionCount, "the line table"},
+      {header::kSectionTable + 2, "the section count"},
+      {header::kPackedTextFlag, "the section table"},
+      {header::kInfoLineCount, "the packed-text flag"},
+      {header::kInfoLines, "the information line count"},
+      {header::kOutputOptions, "the information lines"},
       {kHeaderSize, "the output options"}};
   for (const auto& [end, name] : kFields) {
     if (offset < end) return "byte " + std::to_string(offset) + " of the header, in " + std::string(name);
@@ -202,11 +222,13 @@ std::string HowTheyReadOtherwise(const BookImage& a, const BookImage& b) {
   const auto normal_style = [](uint8_t s) { return s >= 1 && s <= 3 ? s : 1; };
   const auto normal_output = [](uint8_t o) { return o <= 3 ? o : 0; };
   if (a.BookTitle() != b.BookTitle()) return "the title";
-  if (a.MarginWidth() != b.MarginWidth() || a.SchemeNumber() != b.SchemeNumber()) return "the margin or the scheme";
+  if (a.MarginWidth() != b.MarginWidth() || a.SchemeNumber() != b.SchemeNumber())
+    return "the margin or the scheme";
   if (normal_style(a.MenuStyle()) != normal_style(b.MenuStyle())) return "the menu style";
   if (normal_output(a.OutputOptions()) != normal_output(b.OutputOptions())) return "the output options";
   if ((a.PackedTextFlag() != 0) != (b.PackedTextFlag() != 0)) return "the packed-text flag";
-  if (a.HeadingCount() != b.HeadingCount() || a.InfoLineCount() != b.InfoLineCount()) return "the header's lines";
+  if (a.HeadingCount() != b.HeadingCount() || a.InfoLineCount() != b.InfoLineCount())
+    return "the header's lines";
   for (int i = 1; i <= a.HeadingCount(); ++i) {
     if (a.HeadingLine(i) != b.HeadingLine(i)) return "heading line " + std::to_string(i);
   }
@@ -253,13 +275,16 @@ WrittenSource WriteSource(const BookImage& image, std::string_view origin) {
   }
   const std::string otherwise = HowTheyReadOtherwise(image, bound.image);
   if (!otherwise.empty()) {
-    result.difference = writer.problem().empty() ? "no source makes the same book: " + otherwise + " would read otherwise"
-                                                 : "no source makes the same book: " + writer.problem();
+    result.difference = writer.problem().empty()
+                            ? "no source makes the same book: " + otherwise + " would read otherwise"
+                            : "no source makes the same book: " + writer.problem();
     return result;
   }
   result.ok = true;
-  result.difference = "the source makes the same book, but not the same bytes: quire-bind lays the image out "
-                      "otherwise from " + PlaceOf(differs) + " on";
+  result.difference =
+      "the source makes the same book, but not the same bytes: quire-bind lays the image out "
+      "otherwise from " +
+      PlaceOf(differs) + " on";
   return result;
 }
 

@@ -270,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "%/big: not a book image: 100000000 bytes (a book image has exactly 294994)"},
         Oversized{"Source", 8388609, {"%/big", "--reader", "%/reader", "-o", "%/out"},
                   "%/big: too large for a book source (more than 8388608 bytes)"},
-        Oversized{"MarkdownOf100MB", 100000000, {"--from", "markdown", "%/big", "--reader", "%/reader", "-o", "%/out"},
+        Oversized{"MarkdownOf100MB", 100000000,
+                  {"--from", "markdown", "%/big", "--reader", "%/reader", "-o", "%/out"},
                   "%/big: too large for a Markdown file (more than 8388608 bytes)"},
         Oversized{"ManPage", 8388609, {"--from", "man", "%/big", "--reader", "%/reader", "-o", "%/out"},
                   "%/big: too large for a man page (more than 8388608 bytes)"},
@@ -405,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
               "--set margin: give a header directive and its value, as --set title=Notes"},
         Usage{{"a.md", "-o", "x", "--set", "margin=81"},
               "--set margin=81: @margin must be a number from 0 to 80, not '81'"},
-        Usage{{"a.quire", "-o", "x", "--set", "section-level=2"}, "--set section-level is for Markdown alone"}));
+        Usage{{"a.quire", "-o", "x", "--set", "section-level=2"},
+              "--set section-level is for Markdown alone"}));
 
 TEST_F(BindCommandTest, HelpGoesToStandardOutput) {
   for (const std::string help : {"--help", "-h"}) {

@@ -89,20 +89,24 @@ TEST_P(TooLargeTest, SaysByHowMuchAndWhetherPackingWouldHelp) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TooLargeTest,
     ::testing::Values(
-        TooLarge{"OneLineTooMany", Lines(12289, "@title Too much\n"),
-                 "book.quire:12290:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
-                 "line on, 21 bytes find no room; packed, it would fit with 172025 bytes to spare (@packed yes)"},
+        TooLarge{
+            "OneLineTooMany", Lines(12289, "@title Too much\n"),
+            "book.quire:12290:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
+            "line on, 21 bytes find no room; packed, it would fit with 172025 bytes to spare (@packed yes)"},
         TooLarge{"ManyLinesTooMany", Lines(13000, ""),
                  "book.quire:12289:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
-                 "line on, 14952 bytes find no room; packed, it would fit with 167048 bytes to spare (@packed yes)"},
-        TooLarge{"PackedAlready", [] {
+                 "line on, 14952 bytes find no room; packed, it would fit with 167048 bytes to spare "
+                 "(@packed yes)"},
+        TooLarge{"PackedAlready",
+                 [] {
                    std::string source = "@packed yes\n";
                    for (int i = 0; i < 16000; ++i) source += std::string(16, 'x') + "\n";
                    return source;
                  }(),
                  "book.quire:15178:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
                  "line on, 14008 bytes find no room"},
-        TooLarge{"PackingCannotHelp", [] {
+        TooLarge{"PackingCannotHelp",
+                 [] {
                    std::string source;
                    for (int i = 0; i < 16000; ++i) source += std::string(16, 'x') + "\n";
                    return source;
@@ -112,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         TooLarge{"ALongerLineThanAChunk", "first\n" + std::string(64512, 'x') + "\n",
                  "book.quire:2:1: line is too long: 64512 bytes stored, 1 more than a chunk holds (at most "
                  "64511); packed, it would not fit either"},
-        TooLarge{"ALongLineThatPacksIntoAChunk", [] {
+        TooLarge{"ALongLineThatPacksIntoAChunk",
+                 [] {
                    std::string line;
                    for (int i = 0; i < 13000; ++i) line += " the ";
                    return "first\n" + line + "\n";
@@ -132,9 +137,10 @@ TEST(BookCompilerTest, TheFiguresCountLinesSectionsAndBytes) {
   EXPECT_EQ(f.packed_bytes, 3073u * 7);
   EXPECT_EQ(f.greedy_bytes, 3073u * 11);
   EXPECT_EQ(f.chunk_bytes, (std::array<size_t, 4>{21511, 0, 0, 0}));
-  EXPECT_EQ(FormatFigures(f),
-            "3073 lines, 1 section; chunks of 21511, 0, 0 and 0 bytes; packed 21511 bytes against 64533 unpacked "
-            "(33803 by the longest match)");
+  EXPECT_EQ(
+      FormatFigures(f),
+      "3073 lines, 1 section; chunks of 21511, 0, 0 and 0 bytes; packed 21511 bytes against 64533 unpacked "
+      "(33803 by the longest match)");
   // Unpacked, the lines fill one chunk and go on into the next.
   const CompileResult unpacked = Compile(Lines(3073, ""));
   ASSERT_TRUE(unpacked.ok);

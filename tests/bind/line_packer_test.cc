@@ -107,7 +107,8 @@ size_t FewestByTryingAll(std::string_view text) {
   size_t fewest = 1 + FewestByTryingAll(text.substr(1));
   for (int code = kFirstPhraseCode; code <= kLastPhraseCode; ++code) {
     const std::string_view phrase = PhraseFor(static_cast<uint8_t>(code));
-    if (text.starts_with(phrase)) fewest = std::min(fewest, 1 + FewestByTryingAll(text.substr(phrase.size())));
+    if (text.starts_with(phrase))
+      fewest = std::min(fewest, 1 + FewestByTryingAll(text.substr(phrase.size())));
   }
   return fewest;
 }
@@ -122,8 +123,11 @@ TEST(LinePackerTest, GreedyPackingTakesTheLongestPhraseAtEachPlace) {
 
 TEST(LinePackerTest, PacksWithFewerBytesThanTheLongestMatchWhereThereAreFewer) {
   const LinePacker packer;
-  // The longest match takes "the " and then has "rest of it" left: "re", "s", "t of it"...; the
-  // fewest bytes take "th", "e " and then " re" is no longer needed: 7 bytes instead of 8.
+  // The longest match takes " to " and leaves "the other": "th", "e ", "other"; the fewest take
+  // " to", " the ", "other". Likewise "th", "e ", "re", "s", "t ", "o", "f", " it" against "t",
+  // "he ", "r", "es", "t", " of ", "it".
+  EXPECT_EQ(packer.PackGreedily(" to the other"), "\x98\xE0\xDE\x95");
+  EXPECT_EQ(packer.Pack(" to the other"), "\xCD\x84\x95");
   EXPECT_EQ(packer.PackGreedily("the rest of it").size(), 8u);
   EXPECT_EQ(packer.Pack("the rest of it").size(), 7u);
   EXPECT_EQ(Unpacked(packer.Pack("the rest of it")), "the rest of it");

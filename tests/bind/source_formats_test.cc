@@ -87,15 +87,18 @@ TEST_F(SourceFormatsTest, ExtractSourceSaysWhenTheBytesDiffer) {
   image[0] = 0;  // quire-bind writes 'I' there
   ASSERT_EQ(Run({"--image", Write("x.img", image), "--reader", reader_, "-o", Path("book")}), 0) << err_;
   ASSERT_EQ(Run({"--extract", Path("book"), "--source", "-o", Path("back.quire")}), 0);
-  EXPECT_EQ(err_, Path("book") +
-                      ": warning: the source makes the same book, but not the same bytes: quire-bind lays the image "
-                      "out otherwise from byte 0 of the header, in the header's first, unused byte on\n");
+  EXPECT_EQ(
+      err_,
+      Path("book") +
+          ": warning: the source makes the same book, but not the same bytes: quire-bind lays the image "
+          "out otherwise from byte 0 of the header, in the header's first, unused byte on\n");
   EXPECT_TRUE(fs::exists(Path("back.quire")));
 }
 
 TEST_F(SourceFormatsTest, ExtractSourceRefusesAnImageThatIsNotSound) {
   ASSERT_EQ(Run({"--extract", reader_, "--source", "-o", Path("back.quire")}), 1);
-  EXPECT_EQ(err_, reader_ + ": warning: its book image is not sound: the line count is 0, outside 1 to 16800\n" +
+  EXPECT_EQ(err_, reader_ +
+                      ": warning: its book image is not sound: the line count is 0, outside 1 to 16800\n" +
                       reader_ + ": no source is written for a book image that is not sound\n");
   EXPECT_FALSE(fs::exists(Path("back.quire")));
 }
@@ -104,7 +107,9 @@ TEST_F(SourceFormatsTest, TheFitFaultSaysHowToPackEachKindOfSource) {
   std::string text;
   for (int i = 0; i < 13000; ++i) text += "the the the the the \n";
   EXPECT_EQ(Bind("big.txt", text, {"--from", "text"}), 1);
-  EXPECT_NE(err_.find("; packed, it would fit with 167048 bytes to spare (--set packed=yes)\n"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("; packed, it would fit with 167048 bytes to spare (--set packed=yes)\n"),
+            std::string::npos)
+      << err_;
   EXPECT_EQ(Bind("big.txt", text, {"--from", "text", "--set", "packed=yes"}), 0) << err_;
 }
 
@@ -138,18 +143,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
         BadInput{"MarkdownInvalidUtf8", "n.md", "ok\n\nab\xE2\x82\n", {}, "%:3:3: invalid UTF-8"},
-        BadInput{"MarkdownByteOrderMarkInside", "n.md", "\xEF\xBB\xBFok\n\nab\xEF\xBB\xBF\n", {},
+        BadInput{"MarkdownByteOrderMarkInside",
+                 "n.md",
+                 "\xEF\xBB\xBFok\n\nab\xEF\xBB\xBF\n",
+                 {},
                  "%:3:3: byte order mark (U+FEFF) inside the text"},
         BadInput{"MarkdownNul", "n.md", std::string("ok\n\0", 4), {}, "%:2:1: NUL byte"},
-        BadInput{"MarkdownLineOfMegabytes", "n.md", LineOfMegabytes(), {},
-                 "%:2:1: line is too long: 3145728 bytes stored, 3081217 more than a chunk holds (at most 64511); "
-                 "packed, it would not fit either"},
-        BadInput{"TextLineOfMegabytes", "n.txt", LineOfMegabytes(), {"--from", "text"},
-                 "%:2:1: line is too long: 3145728 bytes stored, 3081217 more than a chunk holds (at most 64511); "
-                 "packed, it would not fit either"},
+        BadInput{
+            "MarkdownLineOfMegabytes",
+            "n.md",
+            LineOfMegabytes(),
+            {},
+            "%:2:1: line is too long: 3145728 bytes stored, 3081217 more than a chunk holds (at most 64511); "
+            "packed, it would not fit either"},
+        BadInput{
+            "TextLineOfMegabytes",
+            "n.txt",
+            LineOfMegabytes(),
+            {"--from", "text"},
+            "%:2:1: line is too long: 3145728 bytes stored, 3081217 more than a chunk holds (at most 64511); "
+            "packed, it would not fit either"},
         BadInput{"TextNul", "n.txt", std::string("a\0", 2), {"--from", "text"}, "%:1:2: NUL byte"},
         BadInput{"ManInvalidUtf8", "n.1", "A(1) a A(1)\n\xC0\n", {"--from", "man"}, "%:2:1: invalid UTF-8"},
-        BadInput{"TooManyTextLines", "n.txt", [] {
+        BadInput{"TooManyTextLines",
+                 "n.txt",
+                 [] {
                    std::string text;
                    for (int i = 0; i < 17000; ++i) text += "x\n";
                    return text;

@@ -69,8 +69,8 @@ std::string RandomValue(std::mt19937& random, size_t most) {
 // A line of any bytes but the carriage return, often starting with what gives a line its kind
 // or a prefix, and often of the letters and blanks that packing takes.
 std::string RandomLine(std::mt19937& random) {
-  static const std::vector<std::string> kStarts = {"", "", "", "\x1B", std::string(1, '\0'), "\x01", "-C-", "[X",
-                                                   "@", "@@", "{", "}", "\t", "~", " "};
+  static const std::vector<std::string> kStarts = {
+      "", "", "", "\x1B", std::string(1, '\0'), "\x01", "-C-", "[X", "@", "@@", "{", "}", "\t", "~", " "};
   std::uniform_int_distribution<size_t> start(0, kStarts.size() - 1);
   std::uniform_int_distribution<int> length(0, 40);
   std::uniform_int_distribution<int> any_byte(0, 255);
@@ -156,9 +156,10 @@ TEST(SourceWriterTest, ABookNoSourceCanWriteIsRefused) {
   ASSERT_TRUE(built.ok);
   const WrittenSource written = WriteSource(built.image, "odd");
   EXPECT_FALSE(written.ok);
-  EXPECT_EQ(written.difference,
-            "no source makes the same book: the title cannot be written in a source (it has a blank at an end "
-            "or a byte 00h)");
+  EXPECT_EQ(
+      written.difference,
+      "no source makes the same book: the title cannot be written in a source (it has a blank at an end "
+      "or a byte 00h)");
 }
 
 TEST(SourceWriterTest, WritesBytesAsTheirMarkupAndGlyphs) {

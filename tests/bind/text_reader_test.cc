@@ -12,7 +12,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-ParseResult Read(const std::string& text) { return ReadPlainText(text, {.section_level = 0, .fallback_title = "GPL-3"}); }
+ParseResult Read(const std::string& text) {
+  return ReadPlainText(text, {.section_level = 0, .fallback_title = "GPL-3"});
+}
 
 std::string ErrorOf(const std::string& text) {
   const ParseResult read = Read(text);
@@ -37,12 +39,15 @@ TEST(TextReaderTest, WarnsOfWhatTheReaderTakesOtherwise) {
   for (const Diagnostic& w : read.warnings) warnings.push_back(FormatDiagnostic("a.txt", w));
   EXPECT_EQ(warnings,
             (std::vector<std::string>{
-                "a.txt:1:1: the line starts with -C-, so the reader shows it without those three characters, on the "
+                "a.txt:1:1: the line starts with -C-, so the reader shows it without those three characters, "
+                "on the "
                 "screen only",
-                "a.txt:2:1: the line starts with [X, so the reader takes it as a program marker and hides it up to the "
+                "a.txt:2:1: the line starts with [X, so the reader takes it as a program marker and hides it "
+                "up to the "
                 "first ]",
                 "a.txt:2:1: program marker has no ':' before the program name: the reader cannot run it",
-                "a.txt:3:9: the reader never shows '~' (and on paper it starts a new page): it is stored as '\u2248'"}));
+                "a.txt:3:9: the reader never shows '~' (and on paper it starts a new page): it is stored as "
+                "'\u2248'"}));
   EXPECT_EQ(Readable(read.book.lines[2].bytes), "home is ≈/");
 }
 
@@ -60,17 +65,19 @@ TEST_P(BadTextTest, NamesLineAndColumn) { EXPECT_EQ(ErrorOf(GetParam().text), Ge
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadTextTest,
-    ::testing::Values(
-        Bad{"NotCodePage437", "ok\nab\u0109\n", "a.txt:2:3: character '\u0109' (U+0109) has no code page 437 form"},
-        Bad{"InvalidUtf8", "ok\n\xFFx\n", "a.txt:2:1: invalid UTF-8"},
-        Bad{"NulByte", std::string("ok\nx\0\n", 6), "a.txt:2:2: NUL byte"},
-        Bad{"ByteOrderMarkInside", "ok\n\uFEFF\n", "a.txt:2:1: byte order mark (U+FEFF) inside the text"},
-        Bad{"CarriageReturnInside", "a\rb\n", "a.txt:1:2: a carriage return inside a line"},
-        Bad{"EscapeByte", "a\x1B[1mb\n", "a.txt:1:2: control character U+001B"},
-        Bad{"ArrowThatStartsALine", "\u2190 back\n",
-            "a.txt:1: '\u2190' (U+2190) starts a line: the reader takes its byte 1Bh there as the start of a stored "
-            "screen image"},
-        Bad{"Empty", "", "a.txt: the book has no text lines"}),
+    ::testing::Values(Bad{"NotCodePage437", "ok\nab\u0109\n",
+                          "a.txt:2:3: character '\u0109' (U+0109) has no code page 437 form"},
+                      Bad{"InvalidUtf8", "ok\n\xFFx\n", "a.txt:2:1: invalid UTF-8"},
+                      Bad{"NulByte", std::string("ok\nx\0\n", 6), "a.txt:2:2: NUL byte"},
+                      Bad{"ByteOrderMarkInside", "ok\n\uFEFF\n",
+                          "a.txt:2:1: byte order mark (U+FEFF) inside the text"},
+                      Bad{"CarriageReturnInside", "a\rb\n", "a.txt:1:2: a carriage return inside a line"},
+                      Bad{"EscapeByte", "a\x1B[1mb\n", "a.txt:1:2: control character U+001B"},
+                      Bad{"ArrowThatStartsALine", "\u2190 back\n",
+                          "a.txt:1: '\u2190' (U+2190) starts a line: the reader takes its byte 1Bh there as "
+                          "the start of a stored "
+                          "screen image"},
+                      Bad{"Empty", "", "a.txt: the book has no text lines"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextReaderTest, LinesPastTheLimitAreCounted) {
