@@ -66,7 +66,6 @@ class BookAssembler {
   BookSource& book() { return book_; }
   const BookSource& book() const { return book_; }
   size_t LineCount() const { return book_.lines.size() + book_.lines_past_limit; }
-  bool HasSections() const { return !book_.sections.empty(); }
 
   // The stored byte of a character at `line` and `column`, or nothing with `error` set. A tilde,
   // which the reader never shows and which starts a page on paper, is stored as '≈' with a

@@ -85,8 +85,6 @@ struct Table {
   std::vector<int> row_lines;  // the source line of each row
   size_t head_rows = 0;
   bool in_head = false;
-  int source_line = 0;
-  size_t source_offset = 0;
 };
 
 // The entities every HTML writer knows; any other named one stays as it is written, with a
@@ -322,7 +320,6 @@ int MarkdownReader::EnterBlock(MD_BLOCKTYPE type, void* detail) {
       break;
     case MD_BLOCK_TABLE:
       table_.emplace();
-      table_->source_offset = last_offset_;
       break;
     case MD_BLOCK_THEAD:
       table_->in_head = true;
