@@ -57,6 +57,10 @@ bool HeaderOverrides::Add(std::string_view assignment, std::string& error) {
     error = "--set " + std::string(assignment) + ": invalid UTF-8";
     return false;
   }
+  // Without the blanks around it, as a directive's value is read.
+  const size_t first = value.find_first_not_of(U" \t");
+  value = first == std::u32string::npos ? std::u32string()
+                                        : value.substr(first, value.find_last_not_of(U" \t") + 1 - first);
   Diagnostic fault;
   if (directives_.Apply(name, value, 0, 1, fault)) return true;
   error = "--set " + std::string(assignment) + ": " + fault.message;

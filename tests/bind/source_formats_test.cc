@@ -50,7 +50,7 @@ TEST_F(SourceFormatsTest, TextAndManPagesTakeTheirTitleFromTheFileName) {
 
 TEST_F(SourceFormatsTest, SetWinsOverTheSourcesOwnHeader) {
   ASSERT_EQ(Bind("b.quire", "@title Own\n@margin 3\n@heading One\ntext the text\n",
-                 {"--set", "title=Given", "--set=packed=yes", "--set", "heading=A", "--set", "heading=B"}),
+                 {"--set", "title= Given ", "--set=packed=yes", "--set", "heading=A", "--set", "heading=B"}),
             0)
       << err_;
   const BookImage image = Bound();
