@@ -11,6 +11,8 @@
 #include "bind/output_file.h"
 #include "bind/reader_file.h"
 #include "bind/source_parser.h"
+#include "bind/source_reading.h"
+#include "bind/source_writer.h"
 #include "book/book_image.h"
 #include "book/image_check.h"
 #include "version.h"
@@ -34,14 +36,6 @@ static_assert(kMostSourceBytes >= 4 * kLongestSourceFormOfAByte * kImageSize);
 // A reader is some 5 MB, 11 MB with the sanitizers.
 constexpr size_t kMostReaderBytes = size_t{64} << 20;
 
-// A book with a fault in every line would otherwise bury the fault under as many warnings.
-constexpr size_t kMostWarnings = 20;
-
-// Whether a diagnostic's place comes before another's in the source.
-bool Before(const Diagnostic& a, const Diagnostic& b) {
-  return a.line < b.line || (a.line == b.line && a.column < b.column);
-}
-
 std::string TooLarge(std::string_view what, size_t most) {
   return "too large for " + std::string(what) + " (more than " + std::to_string(most) + " bytes)";
 }
@@ -62,15 +56,20 @@ std::string NotAnImage(const FileBytes& file) {
 }
 
 constexpr std::string_view kHelp =
-    "Usage: quire-bind SOURCE -o OUTPUT [--reader READER]\n"
+    "Usage: quire-bind [--from FORMAT] SOURCE -o OUTPUT [--set NAME=VALUE]... [--reader READER]\n"
     "       quire-bind --image IMAGE -o OUTPUT [--reader READER]\n"
-    "       quire-bind --extract READER -o IMAGE\n"
+    "       quire-bind --extract READER [--source] -o FILE\n"
     "\n"
     "Writes a book into a copy of the Quire reader, or reads the book out of one.\n"
     "\n"
-    "  SOURCE             a book written in the Quire book source format\n"
+    "  SOURCE             the book: in the Quire book source format, or in the\n"
+    "                     FORMAT that --from names (a SOURCE named *.md is Markdown)\n"
+    "  --from FORMAT      quire, markdown, man (a formatted man page) or text\n"
+    "  --set NAME=VALUE   a header directive for the book, over the source's own:\n"
+    "                     --set title=Notes, --set packed=yes, --set section-level=2\n"
     "  --image IMAGE      a raw book image of exactly 294994 bytes\n"
     "  --extract READER   write the raw book image that READER holds\n"
+    "  --source           with --extract: write it as a book source instead\n"
     "  -o, --output FILE  the file to write; a bound reader gets mode 0755\n"
     "                     (a device or a FIFO is written into)\n"
     "  --reader READER    the reader to copy (default: the quire beside quire-bind,\n"
@@ -85,6 +84,9 @@ struct Options {
   std::string input;
   std::string output;
   std::string reader;
+  std::optional<SourceFormat> format;
+  std::vector<std::string> settings;  // of --set, in order
+  bool source = false;                // --extract writes a book source
   bool help = false;
   bool version = false;
 };
@@ -99,6 +101,10 @@ std::string Incomplete(const Options& options) {
   if (options.mode == Mode::kNone) return "nothing to bind: give a SOURCE, --image IMAGE or --extract READER";
   if (options.output.empty()) return "no output file given (-o OUTPUT)";
   if (options.mode == Mode::kExtract && !options.reader.empty()) return "--reader has no use with --extract";
+  if (options.source && options.mode != Mode::kExtract) return "--source goes with --extract";
+  if ((options.format || !options.settings.empty()) && options.mode != Mode::kSource) {
+    return "--from and --set go with a SOURCE";
+  }
   return "";
 }
 
@@ -144,6 +150,14 @@ std::optional<Options> OptionParser::Parse(std::string& error) {
       ok = SetInput(Mode::kExtract, value, error);
     } else if (Value(arg, "--reader", value, error)) {
       options_.reader = value;
+    } else if (arg == "--source") {
+      options_.source = true;
+    } else if (Value(arg, "--from", value, error)) {
+      options_.format = FormatNamed(value);
+      if (!options_.format) error = "--from takes quire, markdown, man or text, not '" + value + "'";
+      ok = options_.format.has_value();
+    } else if (Value(arg, "--set", value, error)) {
+      options_.settings.push_back(value);
     } else if (Value(arg, "-o", value, error) || Value(arg, "--output", value, error)) {
       options_.output = value;
     } else {
@@ -164,7 +178,9 @@ bool OptionParser::Value(const std::string& arg, std::string_view name, std::str
                          std::string& error) {
   if (arg == name) {
     if (i_ + 1 >= args_.size() || args_[i_ + 1].empty()) {
-      error = std::string(name) + " needs a file name";
+      error = std::string(name) + (name == "--from"  ? " needs a format"
+                                   : name == "--set" ? " needs NAME=VALUE"
+                                                     : " needs a file name");
       return false;
     }
     value = args_[++i_];
@@ -190,7 +206,9 @@ bool OptionParser::SetInput(Mode mode, const std::string& input, std::string& er
 
 class Command {
  public:
-  Command(const BindEnvironment& environment, std::ostream& err) : environment_(environment), err_(err) {}
+  Command(const BindEnvironment& environment, const HeaderOverrides& overrides, std::ostream& out,
+          std::ostream& err)
+      : environment_(environment), overrides_(overrides), out_(out), err_(err) {}
 
   int Run(const Options& options);
 
@@ -198,11 +216,15 @@ class Command {
   int BindSource();
   int BindImage();
   int Extract();
+  int ExtractSource(const BookImage& image, const std::string& broken);
   int IntoReader(const BookImage& image);
-  void ReportWarnings(const std::vector<Diagnostic>& warnings, const std::optional<Diagnostic>& fault);
+  void ReportWarnings(const WarningList& warnings, const std::optional<Diagnostic>& fault);
   int Refuse(const std::string& file, const std::string& reason);
+  void ReportFigures(const BookFigures& figures);
 
   const BindEnvironment& environment_;
+  const HeaderOverrides& overrides_;
+  std::ostream& out_;
   std::ostream& err_;
   Options options_;
 };
@@ -218,17 +240,22 @@ int Command::Run(const Options& options) {
 }
 
 int Command::BindSource() {
+  const SourceFormat format = options_.format.value_or(FormatOfFile(options_.input));
   const FileBytes source = ReadFileBytes(options_.input, kMostSourceBytes);
-  if (source.too_large) return Refuse(options_.input, TooLarge("a book source", kMostSourceBytes));
+  if (source.too_large) return Refuse(options_.input, TooLarge(FormatWhat(format), kMostSourceBytes));
   if (!source.ok) return Refuse(options_.input, source.error);
   const std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
-  const ParseResult parsed = ParseBookSource(text);
+  ReadingOptions reading;
+  reading.section_level = overrides_.section_level();
+  if (format != SourceFormat::kQuire) reading.fallback_title = TitleFromFileName(options_.input);
+  ParseResult parsed = ReadSource(text, format, reading);
   CompileResult compiled;
   std::optional<Diagnostic> fault;
   if (!parsed.ok) {
     fault = parsed.error;
   } else {
-    compiled = CompileBook(parsed.book);
+    overrides_.ApplyTo(parsed.book.settings);
+    compiled = CompileBook(parsed.book, PackingSwitch(format));
     if (!compiled.ok) fault = compiled.error;
   }
   ReportWarnings(parsed.warnings, fault);
@@ -236,26 +263,31 @@ int Command::BindSource() {
     err_ << FormatDiagnostic(options_.input, *fault) << "\n";
     return 1;
   }
-  return IntoReader(compiled.image);
+  const int status = IntoReader(compiled.image);
+  if (status == 0) ReportFigures(compiled.figures);
+  return status;
+}
+
+// The figures go with the help and the version, unless the book itself went to standard output.
+void Command::ReportFigures(const BookFigures& figures) {
+  std::ostream& to = IsSameFile(options_.output, "/dev/stdout") ? err_ : out_;
+  to << options_.input << ": " << FormatFigures(figures) << "\n";
 }
 
 // The warnings that come before the first fault, as far as the reading of the source got: the
-// first kMostWarnings of them, then how many more there were. A fault about the whole book (line
-// 0) comes after every line.
-void Command::ReportWarnings(const std::vector<Diagnostic>& warnings,
-                             const std::optional<Diagnostic>& fault) {
+// first few of them (a book with a fault in every line would otherwise bury the fault under as
+// many warnings), then how many more there were. A fault about the whole book (line 0) comes after
+// every line.
+void Command::ReportWarnings(const WarningList& warnings, const std::optional<Diagnostic>& fault) {
+  const size_t before_fault = warnings.CountBefore(fault);
   size_t shown = 0;
-  size_t left_out = 0;
   for (const Diagnostic& warning : warnings) {
-    if (fault && fault->line > 0 && !Before(warning, *fault)) break;
-    if (shown == kMostWarnings) {
-      ++left_out;
-      continue;
-    }
+    if (shown == before_fault) break;
     err_ << FormatDiagnostic(options_.input, {warning.line, warning.column, "warning: " + warning.message})
          << "\n";
     ++shown;
   }
+  const size_t left_out = before_fault - shown;
   if (left_out > 0) {
     err_ << options_.input << ": ... and " << left_out << " more warning" << (left_out == 1 ? "" : "s")
          << "\n";
@@ -282,7 +314,23 @@ int Command::Extract() {
   // Written all the same: a broken image is worth looking at, and binding refuses it anyway.
   const std::string broken = CheckImage(BookImage(image));
   if (!broken.empty()) err_ << options_.input << ": warning: its book image is not sound: " << broken << "\n";
+  if (options_.source) return ExtractSource(BookImage(image), broken);
   const std::string fault = WriteOutput(options_.output, image, kImageMode);
+  if (!fault.empty()) return Refuse(options_.output, fault);
+  return 0;
+}
+
+// A source is written only for a sound image, and only when binding it gives the same book;
+// where that is not the same bytes, the warning says so.
+int Command::ExtractSource(const BookImage& image, const std::string& broken) {
+  if (!broken.empty())
+    return Refuse(options_.input, "no source is written for a book image that is not sound");
+  const WrittenSource written = WriteSource(image, options_.input);
+  if (!written.ok) return Refuse(options_.input, written.difference);
+  if (!written.difference.empty()) err_ << options_.input << ": warning: " << written.difference << "\n";
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(written.text.data()),
+                                       written.text.size());
+  const std::string fault = WriteOutput(options_.output, bytes, kImageMode);
   if (!fault.empty()) return Refuse(options_.output, fault);
   return 0;
 }
@@ -354,7 +402,19 @@ int RunBindCommand(const std::vector<std::string>& args, const BindEnvironment& 
     out << "quire-bind " << kVersion << "\n";
     return 0;
   }
-  return Command(environment, err).Run(*options);
+  HeaderOverrides overrides;
+  for (const std::string& setting : options->settings) {
+    if (!overrides.Add(setting, error)) {
+      err << "quire-bind: " << error << " (see quire-bind --help)\n";
+      return 2;
+    }
+  }
+  const SourceFormat format = options->format.value_or(FormatOfFile(options->input));
+  if (overrides.section_level() != 0 && format != SourceFormat::kMarkdown) {
+    err << "quire-bind: --set section-level is for Markdown alone (see quire-bind --help)\n";
+    return 2;
+  }
+  return Command(environment, overrides, out, err).Run(*options);
 }
 
 }  // namespace quire

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quire {
@@ -21,6 +23,35 @@ struct Diagnostic {
 // "file:line:column: message", leaving out the parts that are 0.
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic);
 
+// Whether a diagnostic's place comes before another's in the source.
+inline bool Before(const Diagnostic& a, const Diagnostic& b) {
+  return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
+// The warnings of one reading, in the order of the source. Every warning is counted with its
+// place, but only the first few keep their message: no more are ever written, and a large source
+// with a warning on every line would otherwise hold millions of messages.
+class WarningList {
+ public:
+  static constexpr size_t kWritten = 20;
+
+  void Add(Diagnostic warning);
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // The first kWritten warnings, messages and all.
+  const Diagnostic& operator[](size_t i) const { return written_[i]; }
+  std::vector<Diagnostic>::const_iterator begin() const { return written_.begin(); }
+  std::vector<Diagnostic>::const_iterator end() const { return written_.end(); }
+  // How many warnings come before the fault (all of them without one, or with a fault about the
+  // whole book, at line 0).
+  size_t CountBefore(const std::optional<Diagnostic>& fault) const;
+
+ private:
+  std::vector<Diagnostic> written_;
+  std::vector<std::pair<int, int>> later_places_;  // line and column of each warning past kWritten
+  size_t count_ = 0;
+};
+
 // What the header directives set. Strings hold code page 437 bytes.
 struct BookSettings {
   std::string title;
@@ -31,6 +62,8 @@ struct BookSettings {
   uint8_t margin = 0;
   uint8_t output_options = 0;  // 0 none, 1 print, 2 file, 3 both
   bool packed = false;
+  // Markdown only: the heading level that starts sections, 1 to 6; 0 chooses it by the headings.
+  uint8_t section_level = 0;
 };
 
 struct SourceLine {
@@ -48,6 +81,10 @@ struct BookSource {
   BookSettings settings;
   std::vector<SourceLine> lines;
   std::vector<SourceSection> sections;
+  // Text lines past the most a book holds are counted, not kept, so that the fault can say by how
+  // many lines the book is too long without holding them all.
+  size_t lines_past_limit = 0;
+  int first_source_line_past_limit = 0;
 };
 
 }  // namespace quire

@@ -17,11 +17,17 @@ class LinePacker {
   LinePacker();
 
   // The stored form of one line (without its carriage return) in a book whose PackedTextFlag is
-  // set. At each place the longest phrase that matches is taken.
+  // set: of all the ways to write its text with the phrases, one with the fewest bytes.
   std::string Pack(std::string_view line) const;
+  // The same line packed the way a plain longest match does it: at each place the longest phrase
+  // that matches. Kept to show what the fewest bytes gain over it.
+  std::string PackGreedily(std::string_view line) const;
 
  private:
-  std::string PackText(std::string_view text) const;
+  template <typename PackTextFn>
+  std::string PackLine(std::string_view line, PackTextFn pack_text) const;
+  std::string PackFewest(std::string_view text) const;
+  std::string PackLongestFirst(std::string_view text) const;
   // The code of the longest phrase that `text` starts with, or 0 for none.
   uint8_t LongestPhrase(std::string_view text) const;
 

@@ -15,7 +15,7 @@ struct ParseResult {
   Diagnostic error;  // the first fault, when !ok
   // Lines that bind but that the reader will take other than they look (a program marker it
   // cannot run, for one).
-  std::vector<Diagnostic> warnings;
+  WarningList warnings;
 };
 
 // Parses a whole source file. Stops at the first fault.

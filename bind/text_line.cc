@@ -120,7 +120,10 @@ bool Converter::Brace() {
   const size_t close = chars_.find('}', i_ + 1);
   if (close == std::u32string_view::npos) return Fail(i_, "unclosed { (write {{ for a literal brace)");
   const std::u32string_view name = chars_.substr(i_ + 1, close - i_ - 1);
-  if (const auto code = TagCode(name)) {
+  if (name.empty()) {
+    // "{}" stands for nothing: a line of it alone is an empty line where an empty source line
+    // would be skipped (in the header).
+  } else if (const auto code = TagCode(name)) {
     result_.bytes += static_cast<char>(*code);
   } else if (const auto byte = HexEscape(name)) {
     if (*byte == kCarriageReturn) return Fail(i_, "{x0D} cannot be stored: a carriage return ends a line");

@@ -17,7 +17,8 @@ struct TextLineResult {
 using TextValueResult = TextLineResult;
 
 // A text line: "{u}", "{b}", "{i}" and their closing forms become the emphasis codes, "{xHH}" any
-// byte but 0Dh, "{{" and "}}" braces, and a leading "@@" a single "@". Tabs stay tabs.
+// byte but 0Dh, "{{" and "}}" braces, "{}" nothing, and a leading "@@" a single "@". Tabs stay
+// tabs.
 TextLineResult ConvertTextLine(std::u32string_view chars);
 
 // A directive's value (title, heading, info line, menu title): plain characters, braces included.

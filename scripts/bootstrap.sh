@@ -2,11 +2,11 @@
 # Installs from Debian's packages whatever the build and the tests need and is missing.
 set -euo pipefail
 
-# CUPS' scheduler and client are for the printing tests; clang and its runtime libraries for the
-# fuzz targets (libFuzzer and the sanitizers).
+# md4c is the binder's Markdown reader; CUPS' scheduler and client are for the printing tests;
+# clang and its runtime libraries for the fuzz targets (libFuzzer and the sanitizers).
 packages=(g++ cmake ninja-build pkg-config libncurses-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev tmux locales groff-base python3 less cups-daemon cups-client clang
-          libclang-rt-14-dev)
+          libbenchmark-dev libmd4c-dev tmux locales groff-base python3 less cups-daemon cups-client
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -53,6 +53,15 @@ TEST_F(BindCommandTest, BindsASourceIntoACopyOfTheReader) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"book", "book.quire", "reader"}));
 }
 
+TEST_F(BindCommandTest, ABindEndsInOneLineOfFigures) {
+  const std::string source = Write("book.quire", Text(kSource));
+  ASSERT_EQ(Run({source, "--reader", reader_, "-o", Path("book")}), 0) << err_;
+  const CompileResult compiled = CompileBook(ParseBookSource(kSource).book);
+  EXPECT_EQ(out_, source + ": " + FormatFigures(compiled.figures) + "\n");
+  EXPECT_EQ(out_.rfind(source + ": 2 lines, 2 sections; chunks of ", 0), 0u) << out_;
+  EXPECT_EQ(err_, "");
+}
+
 TEST_F(BindCommandTest, ExtractGivesBackTheBoundImage) {
   const Bytes image = SmallImage("An image bound as it is.");
   const std::string image_file = Write("book.img", image);
@@ -261,6 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "%/big: not a book image: 100000000 bytes (a book image has exactly 294994)"},
         Oversized{"Source", 8388609, {"%/big", "--reader", "%/reader", "-o", "%/out"},
                   "%/big: too large for a book source (more than 8388608 bytes)"},
+        Oversized{"MarkdownOf100MB", 100000000,
+                  {"--from", "markdown", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: too large for a Markdown file (more than 8388608 bytes)"},
+        Oversized{"ManPage", 8388609, {"--from", "man", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: too large for a man page (more than 8388608 bytes)"},
+        Oversized{"Text", 8388609, {"--from", "text", "%/big", "--reader", "%/reader", "-o", "%/out"},
+                  "%/big: too large for a text (more than 8388608 bytes)"},
         Oversized{"Reader", 100000000, {"--image", "%/x.img", "--reader", "%/big", "-o", "%/out"},
                   "%/big: too large for a Quire reader (more than 67108864 bytes)"},
         Oversized{"ReaderToExtractFrom", 100000000, {"--extract", "%/big", "-o", "%/out"},
@@ -346,8 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 214 lines of 301 bytes fill a chunk, so line 857 is the first that does not fit; the
         // 143 lines after it go unreported.
         Warned{"TooLargeABook", 1000, "", 1, "%/b.quire: ... and 836 more warnings",
-               "%/b.quire:857:1: the book's text is too large: it does not fit into 4 chunks of 64512 "
-               "bytes from this line on"},
+               "%/b.quire:857:1: the book's text does not fit into 4 chunks of 64512 bytes: from this line "
+               "on, 43344 bytes find no room; packed, it would not fit either"},
         Warned{"FaultInALine", 30, "bad {q}\n" + std::string(300, 'w') + "\n", 1,
                "%/b.quire: ... and 10 more warnings", "%/b.quire:31:5: unknown markup {q}"},
         Warned{"ABookThatBinds", 21, "", 0, "%/b.quire: ... and 1 more warning",
@@ -379,12 +395,24 @@ INSTANTIATE_TEST_SUITE_P(
               "give only one of SOURCE, --image IMAGE and --extract READER"},
         Usage{{"a.quire", "-o"}, "-o needs a file name"}, Usage{{"--image"}, "--image needs a file name"},
         Usage{{"--extract", "r", "--reader", "q", "-o", "x"}, "--reader has no use with --extract"},
-        Usage{{"--frobnicate", "a.quire"}, "unknown option --frobnicate"}));
+        Usage{{"--frobnicate", "a.quire"}, "unknown option --frobnicate"},
+        Usage{{"--from", "rtf", "a.rtf", "-o", "x"}, "--from takes quire, markdown, man or text, not 'rtf'"},
+        Usage{{"a.md", "-o", "x", "--from"}, "--from needs a format"},
+        Usage{{"--source", "a.md", "-o", "x"}, "--source goes with --extract"},
+        Usage{{"--extract", "r", "--from", "man", "-o", "x"}, "--from and --set go with a SOURCE"},
+        Usage{{"a.md", "-o", "x", "--set", "colour=3"},
+              "--set colour=3: give a header directive and its value, as --set title=Notes"},
+        Usage{{"a.md", "-o", "x", "--set", "margin"},
+              "--set margin: give a header directive and its value, as --set title=Notes"},
+        Usage{{"a.md", "-o", "x", "--set", "margin=81"},
+              "--set margin=81: @margin must be a number from 0 to 80, not '81'"},
+        Usage{{"a.quire", "-o", "x", "--set", "section-level=2"},
+              "--set section-level is for Markdown alone"}));
 
 TEST_F(BindCommandTest, HelpGoesToStandardOutput) {
   for (const std::string help : {"--help", "-h"}) {
     EXPECT_EQ(Run({help}), 0) << help;
-    EXPECT_NE(out_.find("quire-bind SOURCE -o OUTPUT"), std::string::npos) << help;
+    EXPECT_NE(out_.find("quire-bind [--from FORMAT] SOURCE -o OUTPUT"), std::string::npos) << help;
     EXPECT_EQ(err_, "") << help;
   }
 }

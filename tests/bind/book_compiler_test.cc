@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,21 +67,100 @@ TEST(BookCompilerTest, PacksThePlainLinesOfAPackedBook) {
   EXPECT_NE(image.ChunkByte(1, 0), 't');
 }
 
-TEST(BookCompilerTest, TextBeyondTheFourChunksNamesTheFirstLineThatDoesNotFit) {
-  // A chunk holds 64512 / 21 = 3072 such lines; line 12289 is the first that finds no room.
-  EXPECT_EQ(Compile(Lines(12288, "@title Fits\n")).ok, true);
-  EXPECT_EQ(ErrorOf(Lines(12289, "@title Too much\n")),
-            "book.quire:12290:1: the book's text is too large: it does not fit into 4 chunks of 64512 bytes "
-            "from this line on");
+struct TooLarge {
+  const char* name;
+  std::string source;
+  std::string error;
+};
+
+void PrintTo(const TooLarge& k, std::ostream* os) { *os << k.name; }
+
+class TooLargeTest : public ::testing::TestWithParam<TooLarge> {};
+
+// The fault names the first line that finds no room, says by how many bytes the book is too
+// large, and whether packing would make it fit.
+TEST_P(TooLargeTest, SaysByHowMuchAndWhetherPackingWouldHelp) {
+  EXPECT_EQ(ErrorOf(GetParam().source), GetParam().error);
+}
+
+// A chunk holds 64512 / 21 = 3072 lines of 21 bytes, so line 12289 is the first that finds no
+// room; packed, each takes 7 bytes, and a chunk holds 9216 of them. Lines of 16 x's take 17
+// bytes however they are stored, 3794 to a chunk.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TooLargeTest,
+    ::testing::Values(
+        TooLarge{
+            "OneLineTooMany", Lines(12289, "@title Too much\n"),
+            "book.quire:12290:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
+            "line on, 21 bytes find no room; packed, it would fit with 172025 bytes to spare (@packed yes)"},
+        TooLarge{"ManyLinesTooMany", Lines(13000, ""),
+                 "book.quire:12289:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
+                 "line on, 14952 bytes find no room; packed, it would fit with 167048 bytes to spare "
+                 "(@packed yes)"},
+        TooLarge{"PackedAlready",
+                 [] {
+                   std::string source = "@packed yes\n";
+                   for (int i = 0; i < 16000; ++i) source += std::string(16, 'x') + "\n";
+                   return source;
+                 }(),
+                 "book.quire:15178:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
+                 "line on, 14008 bytes find no room"},
+        TooLarge{"PackingCannotHelp",
+                 [] {
+                   std::string source;
+                   for (int i = 0; i < 16000; ++i) source += std::string(16, 'x') + "\n";
+                   return source;
+                 }(),
+                 "book.quire:15177:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
+                 "line on, 14008 bytes find no room; packed, it would not fit either"},
+        TooLarge{"ALongerLineThanAChunk", "first\n" + std::string(64512, 'x') + "\n",
+                 "book.quire:2:1: line is too long: 64512 bytes stored, 1 more than a chunk holds (at most "
+                 "64511); packed, it would not fit either"},
+        TooLarge{"ALongLineThatPacksIntoAChunk",
+                 [] {
+                   std::string line;
+                   for (int i = 0; i < 13000; ++i) line += " the ";
+                   return "first\n" + line + "\n";
+                 }(),
+                 "book.quire:2:1: line is too long: 65000 bytes stored, 489 more than a chunk holds (at most "
+                 "64511); packed, it would fit with 245042 bytes to spare (@packed yes)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BookCompilerTest, TheFiguresCountLinesSectionsAndBytes) {
+  const CompileResult compiled = Compile(Lines(3073, "@packed yes\n@section One\n"));
+  ASSERT_TRUE(compiled.ok);
+  const BookFigures& f = compiled.figures;
+  EXPECT_EQ(f.lines, 3073u);
+  EXPECT_EQ(f.sections, 1u);
+  EXPECT_TRUE(f.packed);
+  EXPECT_EQ(f.unpacked_bytes, 3073u * 21);
+  EXPECT_EQ(f.packed_bytes, 3073u * 7);
+  EXPECT_EQ(f.greedy_bytes, 3073u * 11);
+  EXPECT_EQ(f.chunk_bytes, (std::array<size_t, 4>{21511, 0, 0, 0}));
+  EXPECT_EQ(
+      FormatFigures(f),
+      "3073 lines, 1 section; chunks of 21511, 0, 0 and 0 bytes; packed 21511 bytes against 64533 unpacked "
+      "(33803 by the longest match)");
+  // Unpacked, the lines fill one chunk and go on into the next.
+  const CompileResult unpacked = Compile(Lines(3073, ""));
+  ASSERT_TRUE(unpacked.ok);
+  EXPECT_EQ(FormatFigures(unpacked.figures),
+            "3073 lines, 0 sections; chunks of 64512, 21, 0 and 0 bytes; 64533 bytes unpacked (packed 21511, "
+            "33803 by the longest match)");
+}
+
+TEST(BookCompilerTest, TooManyLinesSaysByHowMany) {
+  std::string source = "@title Long\n";
+  for (int i = 0; i < 16800; ++i) source += "x\n";
+  EXPECT_TRUE(Compile(source).ok);
+  EXPECT_EQ(ErrorOf(source + "one too many\n"),
+            "book.quire:16802:1: too many lines: 16801 (at most 16800): 1 line too many, from this line on");
+  EXPECT_EQ(ErrorOf(source + "a\n@# not counted\nb\nc\n"),
+            "book.quire:16802:1: too many lines: 16803 (at most 16800): 3 lines too many, from this line on");
 }
 
 TEST(BookCompilerTest, PackingCanMakeALargeBookFit) {
   EXPECT_TRUE(Compile(Lines(13000, "@packed yes\n")).ok);
-}
-
-TEST(BookCompilerTest, ALineLongerThanAChunkIsRefused) {
-  EXPECT_EQ(ErrorOf("first\n" + std::string(64512, 'x') + "\n"),
-            "book.quire:2:1: line is too long: 64512 bytes stored (at most 64511)");
 }
 
 TEST(BookCompilerTest, TheGuideBindsCleanly) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "book/image_builder.h"
 #include "book/line_decoder.h"
 #include "book/phrase_table.h"
+#include "search/folded_lines.h"
 
 namespace quire {
 namespace {
@@ -62,7 +65,15 @@ LineView ViewOf(LineDecoder& decoder, uint16_t line) {
   return view;
 }
 
-// Every line reads the same in a packed book as in an unpacked one.
+// The whole book's text as the find searches it.
+std::string FoundText(LineDecoder& decoder) {
+  FoldedLines folded(decoder);
+  folded.Build(1, decoder.book().LineCount());
+  return std::string(folded.Text());
+}
+
+// Every line reads the same in a packed book as in an unpacked one: on the screen, in the plain
+// text that the file output and the printer send, and in the text the find searches.
 void ExpectSameReading(const std::vector<std::string>& lines) {
   const LinePacker packer;
   std::vector<std::string> packed;
@@ -77,14 +88,68 @@ void ExpectSameReading(const std::vector<std::string>& lines) {
     const auto line = static_cast<uint16_t>(i + 1);
     EXPECT_EQ(ViewOf(pack, line), ViewOf(plain, line)) << "line " << line << ": \"" << lines[i] << "\"";
   }
+  EXPECT_EQ(FoundText(pack), FoundText(plain));
 }
 
-TEST(LinePackerTest, TakesTheLongestPhraseAtEachPlace) {
+// What a packed plain line's bytes stand for.
+std::string Unpacked(std::string_view packed) {
+  std::string text;
+  for (const char c : packed) {
+    const auto b = static_cast<uint8_t>(c);
+    text += IsPhraseCode(b) ? std::string(PhraseFor(b)) : std::string(1, c);
+  }
+  return text;
+}
+
+// The fewest bytes any way of writing `text` with the phrases takes, found by trying every way.
+size_t FewestByTryingAll(std::string_view text) {
+  if (text.empty()) return 0;
+  size_t fewest = 1 + FewestByTryingAll(text.substr(1));
+  for (int code = kFirstPhraseCode; code <= kLastPhraseCode; ++code) {
+    const std::string_view phrase = PhraseFor(static_cast<uint8_t>(code));
+    if (text.starts_with(phrase))
+      fewest = std::min(fewest, 1 + FewestByTryingAll(text.substr(phrase.size())));
+  }
+  return fewest;
+}
+
+TEST(LinePackerTest, GreedyPackingTakesTheLongestPhraseAtEachPlace) {
   const LinePacker packer;
-  EXPECT_EQ(packer.Pack(" the "), "\x84");
+  EXPECT_EQ(packer.PackGreedily(" the "), "\x84");
   // " will " is one code, blanks included; "the" is the code for "th" and a plain "e".
-  EXPECT_EQ(packer.Pack("I will the"), std::string("I\x7F") + "\xE0" "e");
+  EXPECT_EQ(packer.PackGreedily("I will the"), std::string("I\x7F") + "\xE0" "e");
+  EXPECT_EQ(packer.PackGreedily("xyz"), "xyz");
+}
+
+TEST(LinePackerTest, PacksWithFewerBytesThanTheLongestMatchWhereThereAreFewer) {
+  const LinePacker packer;
+  // The longest match takes " to " and leaves "the other": "th", "e ", "other"; the fewest take
+  // " to", " the ", "other". Likewise "th", "e ", "re", "s", "t ", "o", "f", " it" against "t",
+  // "he ", "r", "es", "t", " of ", "it".
+  EXPECT_EQ(packer.PackGreedily(" to the other"), "\x98\xE0\xDE\x95");
+  EXPECT_EQ(packer.Pack(" to the other"), "\xCD\x84\x95");
+  EXPECT_EQ(packer.PackGreedily("the rest of it").size(), 8u);
+  EXPECT_EQ(packer.Pack("the rest of it").size(), 7u);
+  EXPECT_EQ(Unpacked(packer.Pack("the rest of it")), "the rest of it");
+  EXPECT_EQ(packer.Pack(" the "), "\x84");
   EXPECT_EQ(packer.Pack("xyz"), "xyz");
+}
+
+// Short lines of the characters the phrases are made of, so that many phrases overlap.
+TEST(LinePackerTest, TakesTheFewestBytesOnShortRandomLines) {
+  const std::string alphabet = " theinagorsdl,.T";
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<size_t> length(1, 11);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  const LinePacker packer;
+  for (int round = 0; round < 3000; ++round) {
+    std::string line;
+    for (size_t n = length(random); n > 0; --n) line += alphabet[pick(random)];
+    const std::string packed = packer.Pack(line);
+    ASSERT_EQ(Unpacked(packed), line);
+    ASSERT_EQ(packed.size(), FewestByTryingAll(line)) << "\"" << line << "\"";
+    ASSERT_LE(packed.size(), packer.PackGreedily(line).size()) << "\"" << line << "\"";
+  }
 }
 
 TEST(LinePackerTest, PackingShortensOrdinaryProse) {
@@ -140,15 +205,30 @@ TEST(LinePackerTest, PackedLinesReadAsTheUnpackedOnes) {
   });
 }
 
-TEST(LinePackerTest, TheGuideReadsTheSamePacked) {
+std::vector<std::string> GuideLines() {
   std::ifstream file(QUIRE_GUIDE_SOURCE, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
   const ParseResult parsed = ParseBookSource(text.str());
-  ASSERT_TRUE(parsed.ok) << parsed.error.message;
+  EXPECT_TRUE(parsed.ok) << parsed.error.message;
   std::vector<std::string> lines;
   for (const SourceLine& line : parsed.book.lines) lines.push_back(line.bytes);
-  ExpectSameReading(lines);
+  return lines;
+}
+
+TEST(LinePackerTest, TheGuideReadsTheSamePacked) { ExpectSameReading(GuideLines()); }
+
+TEST(LinePackerTest, NoLineOfTheGuideTakesMoreBytesThanByTheLongestMatch) {
+  const LinePacker packer;
+  size_t fewest = 0;
+  size_t greedy = 0;
+  for (const std::string& line : GuideLines()) {
+    const size_t packed = packer.Pack(line).size();
+    EXPECT_LE(packed, packer.PackGreedily(line).size()) << "\"" << line << "\"";
+    fewest += packed;
+    greedy += packer.PackGreedily(line).size();
+  }
+  EXPECT_LT(fewest, greedy);
 }
 
 }  // namespace

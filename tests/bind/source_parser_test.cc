@@ -140,12 +140,24 @@ TEST(SourceParserTest, FiftySevenSectionsAreTooMany) {
   EXPECT_EQ(ErrorOf(source), "book.quire:113:1: too many sections: 57 (at most 56)");
 }
 
-TEST(SourceParserTest, LineLimitNamesTheLineBeyondIt) {
+// The lines past the limit are counted, not kept; the compiler says how many there are.
+TEST(SourceParserTest, LinesPastTheLimitAreCountedFromTheFirstOfThem) {
   std::string source = "@title Long\n";
   for (int i = 0; i < 16800; ++i) source += "x\n";
-  EXPECT_TRUE(ParseBookSource(source).ok);
-  source += "one too many\n";
-  EXPECT_EQ(ErrorOf(source), "book.quire:16802:1: too many lines: 16801 (at most 16800)");
+  source += "one too many\n@section Late\n@# a comment\n{b}bad markup {q}\n@@last\n";
+  const ParseResult parsed = ParseBookSource(source);
+  ASSERT_TRUE(parsed.ok) << parsed.error.message;
+  EXPECT_EQ(parsed.book.lines.size(), 16800u);
+  EXPECT_EQ(parsed.book.lines_past_limit, 3u);
+  EXPECT_EQ(parsed.book.first_source_line_past_limit, 16802);
+}
+
+TEST(SourceParserTest, EmptyMarkupIsAnEmptyLineWhereABlankLineWouldBeSkipped) {
+  const ParseResult parsed = ParseBookSource("@title T\n\n{}\nsecond\na{}b\n");
+  ASSERT_TRUE(parsed.ok) << parsed.error.message;
+  ASSERT_EQ(parsed.book.lines.size(), 3u);
+  EXPECT_EQ(parsed.book.lines[0].bytes, "");
+  EXPECT_EQ(parsed.book.lines[2].bytes, "ab");
 }
 
 TEST(SourceParserTest, HeaderDirectivesSetTheSettings) {
