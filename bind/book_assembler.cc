@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bind/line_checks.h"
+#include "bind/utf8.h"
 #include "book/book_image.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -181,6 +182,32 @@ std::optional<Diagnostic> CheckText(std::string_view text, SourceMap& places) {
     i += c.length;
   }
   return std::nullopt;
+}
+
+bool BookAssembler::TakeBook(BookSource& into, Diagnostic& error) {
+  if (LineCount() == 0) {
+    error = {0, 0, "the book has no text lines"};
+    return false;
+  }
+  into = std::move(book_);
+  return true;
+}
+
+std::vector<std::u32string> SourceLines(std::string_view text) {
+  constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  std::vector<std::u32string> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (raw.ends_with('\r')) raw.remove_suffix(1);
+    std::u32string chars;
+    size_t bad = 0;
+    DecodeUtf8(raw, chars, bad);  // checked whole already
+    lines.push_back(std::move(chars));
+  }
+  return lines;
 }
 
 }  // namespace quire

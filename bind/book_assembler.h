@@ -80,12 +80,18 @@ class BookAssembler {
   // A section whose first line is the next one added. False, with `error`, past 56 sections.
   bool StartSection(std::string title, int source_line, int column, Diagnostic& error);
   void Warn(int line, int column, std::string message);
+  // The book made, moved into `into`; false, with `error`, when it has no text line.
+  bool TakeBook(BookSource& into, Diagnostic& error);
 
  private:
   BookSource book_;
   WarningList& warnings_;
   int tilde_warned_line_ = 0;
 };
+
+// The lines of a text already checked by CheckText, each decoded: a leading byte order mark
+// dropped, split at LF, a CR before it dropped.
+std::vector<std::u32string> SourceLines(std::string_view text);
 
 // UTF-8 that is sound to read character by character: the first invalid sequence, NUL byte or
 // byte order mark past the start, as a fault at its place; nothing when there is none.

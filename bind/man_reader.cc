@@ -184,28 +184,13 @@ ParseResult ManReader::Read() {
   SplitLines();
   DropHeaderAndFooter();
   if (!Emit()) return result_;
-  if (assembler_.LineCount() == 0) {
-    result_.error = {0, 0, "the book has no text lines"};
-    return result_;
-  }
-  result_.book = std::move(assembler_.book());
-  result_.ok = true;
+  result_.ok = assembler_.TakeBook(result_.book, result_.error);
   return result_;
 }
 
 void ManReader::SplitLines() {
-  std::string_view text = text_;
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int line = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (raw.ends_with('\r')) raw.remove_suffix(1);
-    std::u32string chars;
-    size_t bad = 0;
-    DecodeUtf8(raw, chars, bad);  // checked whole already
+  for (const std::u32string& chars : SourceLines(text_)) {
     PageLine page_line{ManLine(chars).Read(), {}, ++line};
     for (const ManChar& c : page_line.chars) page_line.plain += c.c;
     lines_.push_back(std::move(page_line));

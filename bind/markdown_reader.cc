@@ -257,10 +257,8 @@ ParseResult MarkdownReader::Read() {
   if (failed_) return result_;
   if (status != 0) return Fail({0, 0, "the Markdown could not be read (out of memory)"}), result_;
   if (!FlushParagraph()) return result_;
-  if (assembler_.LineCount() == 0) return Fail({0, 0, "the book has no text lines"}), result_;
   if (book.settings.title.empty()) book.settings.title = options_.fallback_title;
-  result_.book = std::move(book);
-  result_.ok = true;
+  result_.ok = assembler_.TakeBook(result_.book, result_.error);
   return result_;
 }
 

@@ -6,6 +6,7 @@
 
 #include "bind/book_compiler.h"
 #include "bind/source_parser.h"
+#include "bind/text_line.h"
 #include "book/book.h"
 #include "book/line_decoder.h"
 #include "book/phrase_table.h"
@@ -18,11 +19,7 @@ namespace {
 constexpr uint8_t kNul = 0x00;
 constexpr uint8_t kNoBreakSpace = 0xFF;
 
-std::string Hex(uint8_t b) {
-  char s[8];
-  std::snprintf(s, sizeof s, "{x%02X}", b);
-  return s;
-}
+std::string Hex(uint8_t b) { return "{x" + HexByte(b) + "}"; }
 
 // The character a byte is written as, where reading it back gives that byte.
 std::optional<std::string> GlyphOf(uint8_t b) {

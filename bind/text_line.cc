@@ -22,11 +22,6 @@ constexpr Tag kTags[] = {{U"u", 0x03},  {U"/u", 0x04}, {U"b", 0x06},
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr size_t kLongestQuotedMarkup = 20;
 
-std::string HexByte(uint8_t b) {
-  char s[4];
-  std::snprintf(s, sizeof s, "%02X", b);
-  return s;
-}
 
 std::string Quoted(char32_t c) {
   char code[16];
@@ -191,5 +186,11 @@ bool Converter::Fail(size_t index, std::string message) {
 TextLineResult ConvertTextLine(std::u32string_view chars) { return Converter(chars).Line(); }
 
 TextValueResult ConvertTextValue(std::u32string_view chars) { return Converter(chars).Value(); }
+
+std::string HexByte(uint8_t b) {
+  char s[4];
+  std::snprintf(s, sizeof s, "%02X", b);
+  return s;
+}
 
 }  // namespace quire

@@ -3,6 +3,7 @@
 // byte with a meaning of its own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ struct TextLineResult {
   std::string message;
 };
 using TextValueResult = TextLineResult;
+
+// Two upper-case hexadecimal digits.
+std::string HexByte(uint8_t b);
 
 // A text line: "{u}", "{b}", "{i}" and their closing forms become the emphasis codes, "{xHH}" any
 // byte but 0Dh, "{{" and "}}" braces, "{}" nothing, and a leading "@@" a single "@". Tabs stay
