@@ -1,6 +1,5 @@
 #include "launch/program_runner.h"
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/child_process.h"
 #include "text/strings.h"
 
 extern char** environ;
@@ -60,21 +60,9 @@ int StartAndWait(const std::string& path, const std::string& name, const std::st
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGHUP, SIGTERM}) {
-    sigaddset(&defaults, s);
-  }
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const ChildSpawnAttributes attributes;
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
+  const int error = posix_spawn(&pid, path.c_str(), nullptr, attributes.get(), argv.data(), environ);
   if (error != 0) return RunResultForErrno(error, path);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
