@@ -28,22 +28,19 @@ bool Launcher::IsProgramLine(uint16_t line) {
   return decoder_.LastLineKind() == LineKind::PlainLine && ReadProgramMarker(text).has_value();
 }
 
-int Launcher::CountProgramLines() {
-  int count = 0;
-  for (int line = view_.TopLine; line <= LastPageLine(); ++line) count += IsProgramLine(static_cast<uint16_t>(line));
-  return count;
+std::vector<uint16_t> Launcher::ProgramLinesOnPage() {
+  std::vector<uint16_t> lines;
+  for (int line = view_.TopLine; line <= LastPageLine(); ++line) {
+    if (IsProgramLine(static_cast<uint16_t>(line))) lines.push_back(static_cast<uint16_t>(line));
+  }
+  return lines;
 }
 
 void Launcher::SelectProgram() {
+  const std::vector<uint16_t> lines = ProgramLinesOnPage();
   std::optional<uint16_t> chosen;
-  const int count = CountProgramLines();
-  if (count == 1) {
-    for (int line = view_.TopLine; line <= LastPageLine() && !chosen; ++line) {
-      if (IsProgramLine(static_cast<uint16_t>(line))) chosen = static_cast<uint16_t>(line);
-    }
-  } else if (count > 1) {
-    chosen = ChooseLine();
-  }
+  if (lines.size() == 1) chosen = lines.front();
+  if (lines.size() > 1) chosen = ChooseLine(lines);
   if (chosen) {
     std::string text;
     {
@@ -59,30 +56,36 @@ void Launcher::SelectProgram() {
 
 // The prompt over the status bar and the first program line of the page highlighted; the arrow
 // keys move the highlight round the page's program lines.
-std::optional<uint16_t> Launcher::ChooseLine() {
+std::optional<uint16_t> Launcher::ChooseLine(std::vector<uint16_t> lines) {
   Keyboard& keyboard = console_.keyboard();
   WritePrompt();
-  int selected = view_.TopLine - 1;
-  MoveSelection(selected, true);
+  size_t selected = 0;
+  Highlight(lines[selected]);
   for (;;) {
     const uint8_t code = UpperKey(keyboard.KeyRead());
     if (keyboard.ExtendedKey()) {
-      if (code == key::kUp || code == key::kLeft) MoveSelection(selected, false);
-      if (code == key::kDown || code == key::kRight) MoveSelection(selected, true);
+      const bool up = code == key::kUp || code == key::kLeft;
+      const bool down = code == key::kDown || code == key::kRight;
+      if (up || down) {
+        renderer_.DrawRow(lines[selected], RowOf(lines[selected]));
+        selected = (selected + (up ? lines.size() - 1 : 1)) % lines.size();
+        Highlight(lines[selected]);
+      }
       if (code == kResizeKey && keyboard.TakeResize()) {
         // The page is drawn at the new size; the choice starts again on it.
         ResizeScreen(console_, view_);
         renderer_.UseTextAttr();
         renderer_.DrawStatusBars();
         renderer_.DrawPage();
-        if (CountProgramLines() == 0) return std::nullopt;
+        lines = ProgramLinesOnPage();
+        if (lines.empty()) return std::nullopt;
         WritePrompt();
-        selected = view_.TopLine - 1;
-        MoveSelection(selected, true);
+        selected = 0;
+        Highlight(lines[selected]);
       }
       continue;
     }
-    if (code == key::kEnter || code == 'X') return static_cast<uint16_t>(selected);
+    if (code == key::kEnter || code == 'X') return lines[selected];
     if (code == key::kEsc) return std::nullopt;
   }
 }
@@ -90,18 +93,6 @@ std::optional<uint16_t> Launcher::ChooseLine() {
 void Launcher::WritePrompt() {
   Screen& screen = console_.screen();
   screen.PutString(1, view_.ScreenRows, screen.IsColour() ? kPromptAttr : kMonoPromptAttr, kSelectPrompt);
-}
-
-void Launcher::MoveSelection(int& selected, bool down) {
-  if (selected >= view_.TopLine) renderer_.DrawRow(static_cast<uint16_t>(selected), RowOf(selected));
-  do {
-    if (down) {
-      selected = selected >= LastPageLine() ? view_.TopLine : selected + 1;
-    } else {
-      selected = selected <= view_.TopLine ? LastPageLine() : selected - 1;
-    }
-  } while (!IsProgramLine(static_cast<uint16_t>(selected)));
-  Highlight(selected);
 }
 
 void Launcher::Highlight(int line) {

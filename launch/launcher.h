@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "book/book.h"
 #include "book/line_decoder.h"
@@ -54,10 +55,10 @@ class Launcher {
  private:
   int LastPageLine() const { return view_.TopLine + view_.ScreenRows - 3; }
   int RowOf(int line) const { return line - view_.TopLine + 2; }
-  int CountProgramLines();
-  std::optional<uint16_t> ChooseLine();
+  // The page's program lines, top first.
+  std::vector<uint16_t> ProgramLinesOnPage();
+  std::optional<uint16_t> ChooseLine(std::vector<uint16_t> lines);
   void WritePrompt();
-  void MoveSelection(int& selected, bool down);
   void Highlight(int line);
   void ReportFailure(int result, const std::string& display_name);
   void SetUpScreen();
