@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/largest_book.h"
-#include "bench/script_terminal.h"
+#include "bench/largest_book_viewer.h"
 #include "book/line_decoder.h"
 #include "book/phrase_table.h"
 #include "console/console.h"
@@ -42,22 +42,10 @@ void WritePlainText(LineDecoder& decoder) {
 
 // A reader after one prompted find for `pattern` that found nothing: every repeat scans the
 // whole book.
-struct FindSetup {
-  BookImage image = LargestBook();
-  Book book{image};
-  LineDecoder decoder{book};
-  ScriptTerminal terminal;
-  Console console{terminal};
-  ViewState view;
-  DialogueState dialogue;
-  Renderer renderer{console.screen(), book, decoder, view};
+struct FindSetup : LargestBookViewer {
   Finder finder{console, book, decoder, renderer, view, dialogue};
 
-  explicit FindSetup(const std::string& pattern) : terminal(pattern + "\rg") {
-    view.LineCount = book.LineCount();
-    renderer.SelectScheme(0);
-    renderer.DrawStatusBars();
-    renderer.DrawPage();
+  explicit FindSetup(const std::string& pattern) : LargestBookViewer(pattern + "\rg") {
     WritePlainText(decoder);
     finder.FindText();
     dialogue.RepeatSearch = true;

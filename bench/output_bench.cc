@@ -8,37 +8,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/largest_book.h"
-#include "bench/script_terminal.h"
-#include "book/book.h"
-#include "book/line_decoder.h"
-#include "console/console.h"
+#include "bench/largest_book_viewer.h"
 #include "output/file_sender.h"
 #include "output/printer.h"
 #include "output/printer_channel.h"
-#include "viewer/renderer.h"
-#include "viewer/view_state.h"
 
 namespace quire {
 namespace {
 
-struct OutputSetup {
-  BookImage image = LargestBook();
-  Book book{image};
-  LineDecoder decoder{book};
-  ScriptTerminal terminal;
-  Console console{terminal};
-  ViewState view;
-  DialogueState dialogue;
-  Renderer renderer{console.screen(), book, decoder, view};
-
-  OutputSetup() {
-    view.LineCount = book.LineCount();
-    view.MarginString = "  ";
-    renderer.SelectScheme(0);
-    renderer.DrawStatusBars();
-    renderer.DrawPage();
-  }
+// The margin of the guide, so that every line is written with one.
+struct OutputSetup : LargestBookViewer {
+  OutputSetup() : LargestBookViewer("", "  ") {}
 };
 
 void BM_SendTheLargestBookToAFile(benchmark::State& state) {

@@ -1,0 +1,36 @@
+// The viewer's layers over the largest book on a script terminal, its first page drawn: what the
+// benchmarks of the commands above the viewer start from.
+#pragma once
+
+#include <string>
+
+#include "bench/largest_book.h"
+#include "bench/script_terminal.h"
+#include "book/book.h"
+#include "book/line_decoder.h"
+#include "console/console.h"
+#include "viewer/renderer.h"
+#include "viewer/view_state.h"
+
+namespace quire {
+
+struct LargestBookViewer {
+  BookImage image = LargestBook();
+  Book book{image};
+  LineDecoder decoder{book};
+  ScriptTerminal terminal;
+  Console console{terminal};
+  ViewState view;
+  DialogueState dialogue;
+  Renderer renderer{console.screen(), book, decoder, view};
+
+  explicit LargestBookViewer(std::string keys = "", std::string margin = "") : terminal(std::move(keys)) {
+    view.LineCount = book.LineCount();
+    view.MarginString = std::move(margin);
+    renderer.SelectScheme(0);
+    renderer.DrawStatusBars();
+    renderer.DrawPage();
+  }
+};
+
+}  // namespace quire
