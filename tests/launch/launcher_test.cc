@@ -149,6 +149,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"other_keys_are_passed_over", {"a", "\x1b[15~", kDown}, "\r", "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A change of size draws the page at the new size and starts the choice again on it.
+TEST_F(LauncherTest, AChangeOfSizeStartsTheChoiceAgainOnTheNewPage) {
+  Build({{3, Marker("a", " -P")}, {8, Marker("b", " -P")}, {27, Marker("far", " -P")}});
+  terminal_.Type(kDown);
+  terminal_.ResizeTo({80, 30});
+  terminal_.Type("q");  // the frame at the new size is shown while this one is read
+  terminal_.Type(kUp);
+  terminal_.Type("\r");
+  launcher_.SelectProgram();
+  EXPECT_EQ(Ran(), "far\n");  // on the taller page, up from the first is line 27
+  bool prompt_at_the_new_bottom = false;
+  for (const Frame& f : terminal_.history()) {
+    prompt_at_the_new_bottom |= f.rows == 30 && RowText(f, 30) == std::string(kSelectPrompt);
+  }
+  EXPECT_TRUE(prompt_at_the_new_bottom);
+  EXPECT_EQ(view_.ScreenRows, 30);
+}
+
 class MonochromeLauncherTest : public LauncherTest {
  protected:
   MonochromeLauncherTest() : LauncherTest(0) { highlight_ = 0x70; }
