@@ -109,7 +109,6 @@ void Launcher::RunMarker(std::string_view text) {
   const std::optional<MarkerCommand> command = ParseMarker(text);
   if (!command) return;
   no_pause_ = command->no_pause;
-  no_swap_ = command->no_swap;
   // The screen is given up as the reader's end gives it up, and nothing of it is kept.
   Screen& screen = console_.screen();
   Terminal& terminal = console_.terminal();

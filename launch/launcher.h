@@ -48,9 +48,8 @@ class Launcher {
   // Runs the marker of a program line's text and brings the reader's screen back.
   void RunMarker(std::string_view text);
 
-  // Of the marker parsed last.
+  // Of the marker run last.
   bool NoPause() const { return no_pause_; }
-  bool NoSwap() const { return no_swap_; }
 
  private:
   int LastPageLine() const { return view_.TopLine + view_.ScreenRows - 3; }
@@ -70,7 +69,6 @@ class Launcher {
   ViewState& view_;
   ProgramRunner& runner_;
   bool no_pause_ = false;
-  bool no_swap_ = false;
 };
 
 }  // namespace quire
