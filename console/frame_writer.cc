@@ -343,12 +343,13 @@ FrameWriter::MovePlan FrameWriter::PlanMove(int x, int y) const {
     consider(MovePlan::kStay, 0, cx);
     return best;
   }
+  // Relative moves only where no margin stops them; otherwise an absolute one does.
   if (y > cy) {
     bool safe = y - cy <= 3;
     for (int r = cy; r < y && safe; ++r) safe = LineFeedSafe(r);
     if (safe) consider(MovePlan::kLineFeeds, 1 + (y - cy), 1);
-    consider(MovePlan::kDown, CsiLength(y - cy), cx);
-  } else {
+    if (VerticalMoveStays(cy, y)) consider(MovePlan::kDown, CsiLength(y - cy), cx);
+  } else if (VerticalMoveStays(cy, y)) {
     consider(MovePlan::kUp, CsiLength(cy - y), cx);
   }
   if (caps_.column_row_address) consider(MovePlan::kRow, CsiLength(y), cx);

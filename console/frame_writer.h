@@ -58,6 +58,13 @@ class FrameWriter {
   void EmitScroll(int top, int bottom, int lines);
   bool IndexAtTheEdge(int top, int bottom, int lines);
   void SetRegion(int top, int bottom);
+  struct Margins {
+    int top;
+    int bottom;
+  };
+  int TerminalRows() const;
+  std::optional<Margins> CurrentMargins() const;
+  bool VerticalMoveStays(int from_y, int to_y) const;
   bool LineFeedSafe(int from_y) const;
   // Rows whose text moved sideways, as a pan moves it.
   void ShiftRow(int y);

@@ -202,9 +202,31 @@ void FrameWriter::SetRegion(int top, int bottom) {
   state_.cursor_x = state_.cursor_y = 1;
 }
 
+int FrameWriter::TerminalRows() const { return state_.rows > 0 ? state_.rows : next_.rows; }
+
+// Without a scroll region the margins are the screen's edges; with one, the rows DECSTBM set,
+// which are not known until the writer has set them itself.
+std::optional<FrameWriter::Margins> FrameWriter::CurrentMargins() const {
+  if (!caps_.scroll_region) return Margins{1, TerminalRows()};
+  if (state_.region_top == 0) return std::nullopt;
+  return Margins{state_.region_top, state_.region_bottom == -1 ? TerminalRows() : state_.region_bottom};
+}
+
+// CUD stops at the bottom margin when it starts at or above it, and CUU at the top margin when
+// it starts at or below it (VT100, xterm, tmux, the Linux console alike): a move across a margin
+// would end on the margin instead.
+bool FrameWriter::VerticalMoveStays(int from_y, int to_y) const {
+  const std::optional<Margins> margins = CurrentMargins();
+  if (!margins) return false;
+  if (to_y > from_y) return !(from_y <= margins->bottom && to_y > margins->bottom);
+  return !(from_y >= margins->top && to_y < margins->top);
+}
+
+// A line feed scrolls at the bottom margin and at the screen's last row.
 bool FrameWriter::LineFeedSafe(int from_y) const {
-  if (state_.region_top == 0 || from_y >= next_.rows) return false;
-  return from_y != state_.region_bottom;
+  const std::optional<Margins> margins = CurrentMargins();
+  if (!margins || from_y >= next_.rows || from_y >= TerminalRows()) return false;
+  return from_y != margins->bottom;
 }
 
 // --- Rows whose text moved sideways -------------------------------------------------------------
