@@ -35,7 +35,7 @@ void MemoryTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrol
   if (caps_) {
     if (!rendered_) {
       writer_ = WriterState{};
-      writer_.columns = kScreenColumns;
+      writer_.columns = size_.columns;
       writer_.rows = size_.rows;
     }
     const std::string bytes = RenderFrame(rendered_ ? &*rendered_ : nullptr, frame, scrolls, *caps_, writer_);

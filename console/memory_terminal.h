@@ -67,8 +67,9 @@ class MemoryTerminal : public Terminal {
   const std::vector<std::string>& events() const { return events_; }
   bool suspended() const { return suspended_; }
 
-  // From now on every frame presented is also turned into the bytes a terminal of `caps`, 80
-  // columns wide, would be sent for it, with the writer's state carried from frame to frame.
+  // From now on every frame presented is also turned into the bytes a terminal of `caps` and of
+  // this terminal's size would be sent for it, with the writer's state carried from frame to
+  // frame (and started afresh after an invalidation).
   void RenderWith(const TerminalCaps& caps);
   const std::string& written() const { return written_; }
   // The bytes of each frame rendered, oldest first.
