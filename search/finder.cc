@@ -179,7 +179,7 @@ void Finder::ShowHit(const FoldedLines::Place& hit) {
 void Finder::RepaintHit(const FoldedLines::Place& hit, int row) {
   Screen& screen = console_.screen();
   const KeepDecoderState keep(decoder_);  // the row is laid out again only to find its columns
-  const RowLayout layout = LayOutRow(decoder_, hit.line, renderer_.Style());
+  const RowLayout layout = renderer_.LayOut(hit.line, row);
   for (int k = 0; k < static_cast<int>(search_text_.size()); ++k) {
     const int col = layout.ColumnOf(hit.position + k);
     if (col == 0) continue;

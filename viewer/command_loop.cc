@@ -159,14 +159,16 @@ void CommandLoop::LineUp() {
   if (view_.TopLine <= 1) return;
   ScrollRows(false);
   --view_.TopLine;
-  renderer_.DrawRow(view_.TopLine, 2);
+  // The rows that moved may begin from another decoder state now; the screen sends only what
+  // changed, the row that came into view as a rule.
+  renderer_.DrawPage();
 }
 
 void CommandLoop::LineDown() {
   if (LastLineShown()) return;
   ScrollRows(true);
   ++view_.TopLine;
-  renderer_.DrawRow(static_cast<uint16_t>(view_.TopLine + Rows() - 3), Rows() - 1);
+  renderer_.DrawPage();
 }
 
 void CommandLoop::PanLeft8() {

@@ -42,16 +42,30 @@ void Renderer::SetPromptAttr() {
   view_.PromptAttr = (scheme == 4 || scheme == 7) ? Screen::MakeAttr(15, 0) : Screen::MakeAttr(15, 1);
 }
 
-void Renderer::DrawRow(uint16_t line, int row) {
-  const RowLayout layout = LayOutRow(decoder_, line, Style());
-  screen_.PutCells(1, row, layout.cells);
+void Renderer::DrawRow(uint16_t line, int row) { screen_.PutCells(1, row, LayOut(line, row).cells); }
+
+RowLayout Renderer::LayOut(uint16_t line, int row) {
+  decoder_.state = StateBefore(row);
+  return LayOutRow(decoder_, line, Style());
 }
 
 RowStyle Renderer::Style() const { return {view_.TextAttr, view_.HighlightAttr, view_.ColumnOffset}; }
 
+uint16_t Renderer::LineOfRow(int row) const { return static_cast<uint16_t>(view_.TopLine + row - 2); }
+
+// The page's rows decode top to bottom as one sequence from a state of their own, so that what a
+// row shows never depends on what was drawn or walked before: the rows above are laid out again,
+// only for the state they leave.
+DecoderState Renderer::StateBefore(int row) {
+  decoder_.state = DecoderState{};
+  for (int above = 2; above < row; ++above) LayOutRow(decoder_, LineOfRow(above), Style());
+  return decoder_.state;
+}
+
 void Renderer::DrawPage() {
+  decoder_.state = DecoderState{};
   for (int row = 2; row <= view_.ScreenRows - 1; ++row) {
-    DrawRow(static_cast<uint16_t>(view_.TopLine + row - 2), row);
+    screen_.PutCells(1, row, LayOutRow(decoder_, LineOfRow(row), Style()).cells);
   }
 }
 

@@ -38,9 +38,13 @@ class Renderer {
   void SelectScheme(int n);
   void SetPromptAttr();
 
+  // Draws `line` into `row`, as the page drawn whole shows it when the line is the row's own.
   void DrawRow(uint16_t line, int row);
+  // The layout DrawRow draws, for those that repaint part of a row.
+  RowLayout LayOut(uint16_t line, int row);
   // How rows are laid out now: the scheme's attributes and the pan.
   RowStyle Style() const;
+  // Every text row from TopLine. A row's cells depend only on the page and the pan.
   void DrawPage();
   void DrawStatusBars();
   void ShowPosition();
@@ -54,6 +58,9 @@ class Renderer {
   static std::string OutputCommands(uint8_t output_options);
 
  private:
+  uint16_t LineOfRow(int row) const;
+  DecoderState StateBefore(int row);
+
   Screen& screen_;
   Book& book_;
   LineDecoder& decoder_;

@@ -11,6 +11,7 @@
 #include "book/line_decoder.h"
 #include "console/memory_terminal.h"
 #include "text/strings.h"
+#include "tests/book/book_builders.h"
 #include "tests/support/screen_text.h"
 
 namespace quire {
@@ -149,6 +150,23 @@ TEST(CommandLoopTest, UpScrollsDownAndDrawsTheFirstRow) {
   EXPECT_EQ(v.console_.screen().TakeScrolls(), (std::vector<ScrollOp>{{2, 24, -1}}));
   EXPECT_EQ(v.Row(2), Viewer::LineStart(9));
   for (int row = 3; row <= 24; ++row) EXPECT_EQ(RowText(v.frame(), row), RowText(before, row - 1)) << row;
+}
+
+// A row that begins with a repeated character (a RepeatTab) repeats what the page decoded before
+// it, never what a row scrolled away left: the page looks the same however it was reached.
+TEST(CommandLoopTest, ARowShowsWhatTheWholePageShowsAfterALineScroll) {
+  Viewer v(25, 3);
+  const std::string e_acute = "\x82";
+  std::vector<std::string> lines = {std::string(1, '\0') + e_acute, std::string("\0\t", 2) + "x"};
+  lines.resize(30, "plain");
+  v.image_ = testing::BuildBook(lines);
+  v.view_.LineCount = v.book_.LineCount();
+  v.renderer_.DrawPage();
+  EXPECT_EQ(RowText(v.frame(), 3, 1, 9), std::string(8, '\x82') + "x");  // after the line that ends in é
+  v.Key(kDown);
+  EXPECT_EQ(RowText(v.frame(), 2, 1, 9), std::string(8, ' ') + "x");  // the page's first row starts afresh
+  v.Key(kUp);
+  EXPECT_EQ(RowText(v.frame(), 3, 1, 9), std::string(8, '\x82') + "x");
 }
 
 TEST(CommandLoopTest, PageMovesRedrawThePage) {
