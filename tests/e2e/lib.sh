@@ -106,3 +106,72 @@ finish() {
   if [ "$E2E_FAILED" -ne 0 ]; then exit 1; fi
   echo "ok"
 }
+
+# --- Comparing the screen with the page drawn whole ------------------------------------------
+
+# reader_pid — the program the pane's shell started (the first child of the pane's process).
+reader_pid() { pgrep -P "$(tm display -p -t 0 '#{pane_pid}')" | head -n 1; }
+
+# settled PID — until the program waits for input (blocked in poll) and the screen has not changed
+# for longer than the keyboard waits for the rest of an escape sequence (10 s at most): what it
+# sent for the last key has all been shown.
+settled() {
+  local pid=$1 i last now still=0
+  last=$(screen_escapes)
+  for i in $(seq 1 500); do
+    sleep 0.02
+    now=$(screen_escapes)
+    if [ "$now" == "$last" ] && grep -q poll "/proc/$pid/wchan" 2>/dev/null; then
+      still=$((still + 1))
+      [ "$still" -ge 4 ] && return 0
+    else
+      still=0
+    fi
+    last=$now
+  done
+  fail "the screen never settled"
+}
+
+# screen_looks — how each of the first 80 cells of each row looks (character, colours, renditions),
+# however it was written.
+screen_looks() { tm capture-pane -t 0 -p -e -N | python3 "$(dirname "${BASH_SOURCE[0]}")/screen_cells.py" 80; }
+
+# same_as_whole_redraw PID WHAT — the screen now looks as the screen the program draws whole
+# after a change of size (80 -> 81 -> 80 columns).
+same_as_whole_redraw() {
+  local pid=$1 what=$2 before i
+  settled "$pid"
+  before=$(screen_looks)
+  tm resize-window -t 0 -x 81
+  tm resize-window -t 0 -x 80
+  for i in $(seq 1 250); do
+    [ "$(screen_looks)" == "$before" ] && grep -q poll "/proc/$pid/wchan" 2>/dev/null && return 0
+    sleep 0.02
+  done
+  fail "$what: the screen differs from the page drawn whole"
+  diff <(printf '%s\n' "$before" | tr '|' '\n' | nl) <(screen_looks | tr '|' '\n' | nl) | head -20 >&2
+  return 1
+}
+
+# each_compared PID WHAT KEY COUNT — presses KEY COUNT times, comparing after each press.
+each_compared() {
+  local pid=$1 what=$2 key=$3 count=$4 i
+  for i in $(seq 1 "$count"); do
+    keys "$key"
+    same_as_whole_redraw "$pid" "$what, press $i of $key" || return 1
+  done
+}
+
+# man_page_book BIND UNBOUND OUT — a book of a manual page as large as a real one: bash(1) as man
+# formats it for an 80-column pager, overstrike kept (the binder's own page, formatted by groff,
+# where man or the page is missing).
+man_page_book() {
+  local bind=$1 unbound=$2 out=$3 page="$E2E_DIR/manual.txt"
+  if ! { command -v man >/dev/null && MANWIDTH=80 MAN_KEEP_FORMATTING=1 man -P cat bash >"$page" 2>/dev/null &&
+         [ -s "$page" ]; }; then
+    groff -man -Tutf8 -P-c -rcR=1 -rLL=80n "$(dirname "${BASH_SOURCE[0]}")/../../docs/quire-bind.1" >"$page"
+  fi
+  iconv -f UTF-8 -t CP437//TRANSLIT "$page" 2>/dev/null | iconv -f CP437 -t UTF-8 >"$page.437"
+  "$bind" --from man "$page.437" --set packed=yes --reader "$unbound" -o "$out" 2>"$E2E_DIR/bind.err" ||
+    { fail "binding the manual page: $(tail -n 1 "$E2E_DIR/bind.err")"; return 1; }
+}
