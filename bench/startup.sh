@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up against a common pager: the time to the first full frame on an 80x25 pseudo-terminal
 # and the peak resident set, for the guide reader, for a reader bound with a plain text of about
-# 4000 lines, and for less on that same text. Each figure is the median of RUNS runs.
+# 4000 lines, and for less on that same text. Each figure is the median of RUNS runs. Then what a
+# key costs on the wire, the reader against less on that text: bytes written per page down, line
+# down and one-column pan, each key typed on its own (KEYS=100 of each by default).
 # Usage: bench/startup.sh [BUILD_DIR]   (BUILD_DIR defaults to build; RUNS=20 by default)
 set -euo pipefail
 
@@ -49,3 +51,13 @@ printf '%-22s %10s %8s %12s %12s\n' "program" "frame ms" "best" "peak KiB" "larg
 measure "quire (guide)" --expect "Select with arrow keys" -- "$build/quire"
 measure "quire (text)" --expect " L: " -- "$work/text-reader"
 measure "less (text)" -- less "$work/text.txt"
+
+keys="${KEYS:-100}"
+echo
+echo "bytes per key, $keys keys each, typed one at a time"
+printf '%-10s %10s %10s %8s\n' "key" "quire" "less" "ratio"
+for key in pgdn down right; do
+  reader=$(python3 "$here/key_bytes.py" --key "$key" --count "$keys" -- "$work/text-reader")
+  pager=$(python3 "$here/key_bytes.py" --key "$key" --count "$keys" -- less -S "$work/text.txt")
+  printf '%-10s %10s %10s %8s\n' "$key" "$reader" "$pager" "$(python3 -c "print(f'{$reader / $pager:.2f}')")"
+done
