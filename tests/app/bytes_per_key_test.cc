@@ -27,6 +27,19 @@ TEST(BytesPerKeyTest, ALineDownSendsTheNewLineAndThePosition) {
   EXPECT_LE(static_cast<double>(s.EachAlone(kDownKey, 500)) / 500, 55);
 }
 
+// The text rows' region is set at the first line move and left set for the ones after it.
+TEST(BytesPerKeyTest, TheScrollRegionIsSetOnceForEveryLineMove) {
+  KeyBytesSession s = ManPage();
+  const size_t before = s.terminal().written().size();
+  s.EachAlone(kDownKey, 100);
+  s.EachAlone(kPgDnKey, 3);
+  s.EachAlone(kDownKey, 100);
+  const std::string sent = s.terminal().written().substr(before);
+  size_t regions = 0;
+  for (size_t at = sent.find("\x1b[2;24r"); at != std::string::npos; at = sent.find("\x1b[2;24r", at + 1)) ++regions;
+  EXPECT_EQ(regions, 1u);
+}
+
 TEST(BytesPerKeyTest, AOneColumnPanMovesTheRowsInsteadOfRewritingThem) {
   KeyBytesSession s = ManPage();
   size_t bytes = 0;
