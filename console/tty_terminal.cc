@@ -37,7 +37,8 @@ constexpr std::string_view kForeignInputModesOff =
     "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?1016l"
     "\x1b[?2004l\x1b[?1004l";
 // Cursor keys in their normal form (DECCKM reset), before the keypad string: a program may have
-// left them in the application form, which the reader's own keypad mode may not switch.
+// left them in the application form, which the reader's own keypad mode may not switch. At the
+// end it is left out where the keypad string resets the mode itself (xterm's rmkx).
 constexpr std::string_view kCursorKeysNormal = "\x1b[?1l";
 // DECRQM for synchronized output; the answer comes among the keys.
 constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
@@ -56,7 +57,7 @@ std::string RestoreBytes(const TerminalCaps& caps) {
   if (caps.cursor_shape) bytes += "\x1b[0 q";
   bytes += "\x1b[?7h";
   bytes += kForeignInputModesOff;
-  bytes += kCursorKeysNormal;
+  if (caps.keypad_off.find(kCursorKeysNormal) == std::string::npos) bytes += kCursorKeysNormal;
   bytes += caps.keypad_off;
   if (caps.meta_sends_escape) bytes += "\x1b[?1036l";
   if (caps.alternate_scroll) bytes += "\x1b[?1007l";
