@@ -45,7 +45,9 @@ constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
 
 // Whether the terminal is asked if it holds frames back: only where terminfo did not say so, and
 // only a terminal that reads the question without showing it.
-bool AsksSynchronizedOutput(const TerminalCaps& caps) { return caps.mode_queries && !caps.synchronized_output; }
+bool AsksSynchronizedOutput(const TerminalCaps& caps) {
+  return caps.mode_queries && !caps.synchronized_output;
+}
 
 // The bytes that undo what Open and any frame may have left switched on, and what a program the
 // reader ran may have.

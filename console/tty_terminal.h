@@ -2,10 +2,11 @@
 //
 // While it is open the terminal is in raw mode (no echo, no line editing, keys such as Ctrl-C
 // arrive as bytes) on the alternate screen with the cursor hidden, and no mouse reports, paste
-// markers or focus events are asked for, whatever a program the reader ran left on. It is given back as it was at
-// every end: when the object goes, at std::exit, on SIGINT, SIGTERM or SIGHUP from outside (the
-// break end: the exit routines run, "^C" is written and the exit code is 255), when input ends
-// for good (as SIGHUP), and on a crash signal (which then takes its default action).
+// markers or focus events are asked for, whatever a program the reader ran left on. It is given
+// back as it was at every end: when the object goes, at std::exit, on SIGINT, SIGTERM or SIGHUP
+// from outside (the break end: the exit routines run, "^C" is written and the exit code is 255),
+// when input ends for good (as SIGHUP), and on a crash signal (which then takes its default
+// action).
 #pragma once
 
 #include <memory>

@@ -173,9 +173,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input({data, size});
   const std::vector<Piece> pieces = ReadPieces(input);
   const Decoded decoded = DecodeInPieces(pieces);
-  for (const quire::BiosKey& key : decoded.keys) Require(Producible(key), "every key is one BiosKeyFor gives");
+  for (const quire::BiosKey& key : decoded.keys) {
+    Require(Producible(key), "every key is one BiosKeyFor gives");
+  }
   const std::string stream = Stream(pieces);
-  Require(decoded == DecodeInStretches(pieces), "a stream split anywhere decodes as the same stream read whole");
+  Require(decoded == DecodeInStretches(pieces),
+          "a stream split anywhere decodes as the same stream read whole");
   CheckTypedKeys(stream, decoded.keys);
   CheckParses(stream);
   return 0;

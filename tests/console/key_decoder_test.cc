@@ -259,7 +259,9 @@ TEST(KeyDecoderTest, AnswersOfTheTerminalAreReportsNotKeys) {
       {"a\x1b[?2026;1$y\x1b[?1007;4$yb", {Ord('a'), Ord('b')}, {ModeReport{2026, 1}, ModeReport{1007, 4}}},
       {"\x1b\x1b[?2026;2$y", {}, {ModeReport{2026, 2}}},
       // Not DECRPM: dropped whole.
-      {"\x1b[?2026$yc\x1b[?2026;2;1$yd\x1b[?2026;2$pe\x1b[?;2$yf", {Ord('c'), Ord('d'), Ord('e'), Ord('f')}, {}},
+      {"\x1b[?2026$yc\x1b[?2026;2;1$yd\x1b[?2026;2$pe\x1b[?;2$yf",
+       {Ord('c'), Ord('d'), Ord('e'), Ord('f')},
+       {}},
       // rxvt's Shift-Ins still ends at its "$".
       {"\x1b[2$y", {Ext(0x52), Ord('y')}, {}},
   };

@@ -82,8 +82,8 @@ const std::vector<EditCase> kEditCases = {
     {"CharactersOutsideTheSetAreNotTyped", "abc", 5,
      Keys({kEnd, "~\xe2\x82\xac\t\x01\x1b[6~\x1b" "x", kEnter}), "abc", key::kEnter, false, "abc  ", 3},
     // Typed on a UTF-8 terminal, the letters code page 437 holds: é, ß, ñ.
-    {"AccentedLettersAreTyped", "", 5, Keys({"\xc3\xa9\xc3\x9f\xc3\xb1", kEnter}), "\x82\xe1\xa4", key::kEnter,
-     false, "\x82\xe1\xa4  ", 3},
+    {"AccentedLettersAreTyped", "", 5, Keys({"\xc3\xa9\xc3\x9f\xc3\xb1", kEnter}), "\x82\xe1\xa4",
+     key::kEnter, false, "\x82\xe1\xa4  ", 3},
     {"AnAccentedLetterFirstReplacesTheText", "abc", 5, Keys({"\xc3\x84", kEnter}), "\x8e", key::kEnter, false,
      "\x8e    ", 1},
     // What it lacks (the euro, ł), what is no letter (a frame piece, a block, the pound sign) and

@@ -226,7 +226,9 @@ TEST(TtyTerminalTest, InputModesAProgramLeftOnAreSwitchedOffAtTheTakeAndAtTheEnd
   EXPECT_FALSE(term.meta_sends_escape());
   term.Feed(taken.substr(program));
   EXPECT_TRUE(term.alt_screen());
-  for (const int mode : kForeignInputModes) EXPECT_FALSE(term.input_mode(mode)) << "after the take, mode " << mode;
+  for (const int mode : kForeignInputModes) {
+    EXPECT_FALSE(term.input_mode(mode)) << "after the take, mode " << mode;
+  }
   EXPECT_TRUE(term.input_mode(1007));
   EXPECT_TRUE(term.keypad_transmit());
   EXPECT_EQ(term.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
@@ -235,7 +237,9 @@ TEST(TtyTerminalTest, InputModesAProgramLeftOnAreSwitchedOffAtTheTakeAndAtTheEnd
   const int status = child.Finish();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child.reports();
   term.Feed(child.output().substr(taken.size()));
-  for (const int mode : kForeignInputModes) EXPECT_FALSE(term.input_mode(mode)) << "after the end, mode " << mode;
+  for (const int mode : kForeignInputModes) {
+    EXPECT_FALSE(term.input_mode(mode)) << "after the end, mode " << mode;
+  }
   EXPECT_FALSE(term.input_mode(1007));
   EXPECT_FALSE(term.keypad_transmit());
   EXPECT_FALSE(term.alt_screen());

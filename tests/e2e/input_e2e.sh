@@ -27,7 +27,8 @@ page_text() { screen | sed 's/ *$//'; }
 mouse_flags() { pane '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
 
 # The reader starts once the pane's output is captured, so that its start bytes are seen too.
-E2E_TERM=xterm-256color start 80 25 sh -c 'until [ -e "$1" ]; do sleep 0.02; done; exec "$2"' sh "$D/go" "$D/book"
+E2E_TERM=xterm-256color start 80 25 \
+  sh -c 'until [ -e "$1" ]; do sleep 0.02; done; exec "$2"' sh "$D/go" "$D/book"
 tm pipe-pane -t 0 -O "cat >> '$OUT'"
 touch "$D/go"
 wait_for "A page with one program"
