@@ -94,9 +94,9 @@ TerminalCaps CapsOfThisTerminal() {
   return CapsFromTerminfo(std::getenv("TERM"), settings);
 }
 
-// What Open, and every take after a hand-over or a stop, switches on: the input modes a program
-// may have left switched off, the alternate screen, the keypad's application mode, "meta sends
-// escape" and alternate scroll in the xterm family, and the cursor hidden.
+// What Open, and every take after a hand-over or a stop, writes: the input modes a program may
+// have left on switched off, then the alternate screen, the keypad's application mode, "meta
+// sends escape" and alternate scroll in the xterm family, and the cursor hidden.
 std::string StartBytes(const TerminalCaps& caps) {
   std::string bytes(kForeignInputModesOff);
   bytes += caps.enter_alt_screen;
