@@ -42,6 +42,7 @@ class ScriptTerminal : public Terminal {
   void AwaitKeyOver(int, int, uint8_t, std::string_view) override {}
   void Suspend() override {}
   void Resume() override {}
+  void StopByKey() override {}
 
  private:
   std::string input_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -17,6 +18,11 @@ namespace quire {
 // whatever the second Esc begins, except that Esc before a whole CSI or SS3 sequence is that key
 // with Alt (rxvt's Meta form, Esc Esc [ A for Alt-Up): held-down Esc then still gives one Esc per
 // repeat, and an Alt-arrow never turns into an Esc command.
+//
+// A terminal may also send what is no key. Mouse reports (X10 and normal, SGR, urxvt) come when a
+// program the reader ran left mouse reporting on; they are read whole and dropped, so that none
+// of their bytes is typed. Private sequences (CSI ? ...) are the terminal's answers; DECRPM is
+// kept as a report.
 // ---------------------------------------------------------------------------------------------
 namespace {
 
@@ -24,9 +30,29 @@ constexpr char kEscByte = '\x1b';
 // Longer than any key's sequence; a longer one is skipped without being held.
 constexpr size_t kMaxSequence = 32;
 
-KeyParse Found(size_t length, KeyEvent event) { return {KeyParse::kKey, length, event}; }
-KeyParse Dropped(size_t length) { return {KeyParse::kDropped, length, {}}; }
-KeyParse Incomplete() { return {KeyParse::kIncomplete, 0, {}}; }
+KeyParse Parsed(KeyParse::Status status, size_t length) {
+  KeyParse parse;
+  parse.status = status;
+  parse.length = length;
+  return parse;
+}
+KeyParse Found(size_t length, KeyEvent event) {
+  KeyParse parse = Parsed(KeyParse::kKey, length);
+  parse.event = event;
+  return parse;
+}
+KeyParse Dropped(size_t length) { return Parsed(KeyParse::kDropped, length); }
+KeyParse Incomplete() { return Parsed(KeyParse::kIncomplete, 0); }
+KeyParse Reported(size_t length, TerminalReport report) {
+  KeyParse parse = Parsed(KeyParse::kReport, length);
+  parse.report = report;
+  return parse;
+}
+KeyParse Overlong(size_t length, bool private_sequence) {
+  KeyParse parse = Parsed(KeyParse::kOverlong, length);
+  parse.private_sequence = private_sequence;
+  return parse;
+}
 
 KeyEvent Plain(Key key) { return {key, 0, false, false, false}; }
 KeyEvent Char(char32_t ch) { return {Key::kChar, ch, false, false, false}; }
@@ -190,24 +216,63 @@ KeyParse ParseLinuxFunctionKey(std::string_view bytes) {
   return InSequence(b) ? Dropped(4) : Garbage(bytes, 3);
 }
 
-bool IsParameterByte(uint8_t b) { return b >= 0x20 && b <= 0x3F && b != '$'; }
+// The X10 and normal mouse report: CSI M and three values (button, column, row), each one byte
+// from 20h up, or in the UTF-8 form of mode 1005 a two-byte character for a value from 80h up.
+// Whole, it is dropped.
+KeyParse ParseX10Mouse(std::string_view bytes) {
+  size_t i = 3;
+  for (int value = 0; value < 3; ++value) {
+    if (i == bytes.size()) return Incomplete();
+    const uint8_t b = Byte(bytes, i);
+    if (b < 0x20) return Garbage(bytes, i);
+    if (b >= 0xC2 && b <= 0xDF) {
+      if (i + 1 == bytes.size()) return Incomplete();
+      if ((Byte(bytes, i + 1) & 0xC0) == 0x80) ++i;  // a lead byte with its continuation
+    }
+    ++i;
+  }
+  return Dropped(i);
+}
+
+// A private sequence begins with one of "<", "=", ">" and "?". No key is one; DECRPM is.
+bool IsPrivateMarker(uint8_t b) { return b >= 0x3C && b <= 0x3F; }
+
+// DECRPM: "? mode ; state $" before the final byte "y".
+std::optional<TerminalReport> PrivateReport(std::string_view inner, char final) {
+  if (final != 'y' || inner.size() < 3 || inner.front() != '?' || inner.back() != '$') return std::nullopt;
+  const CsiParameters p = ParseParameters(inner.substr(1, inner.size() - 2));
+  if (!p.valid || p.values.size() != 2 || p.values[0] < 0 || p.values[1] < 0) return std::nullopt;
+  return ModeReport{p.values[0], p.values[1]};
+}
+
+// Parameter bytes (30h-3Fh) and intermediate bytes (20h-2Fh), before the final byte (40h-7Eh).
+// rxvt ends its Shift forms with "$", an intermediate byte, which is then taken as final; in a
+// private sequence it stays an intermediate (DECRPM ends in "$ y").
+bool IsInnerByte(uint8_t b, bool private_sequence) {
+  return b >= 0x20 && b <= 0x3F && (private_sequence || b != '$');
+}
 
 // bytes starts with "Esc [".
 KeyParse ParseCsi(std::string_view bytes) {
   if (bytes.size() > 2 && bytes[2] == '[') return ParseLinuxFunctionKey(bytes);
+  if (bytes.size() > 2 && bytes[2] == 'M') return ParseX10Mouse(bytes);
+  const bool private_sequence = bytes.size() > 2 && IsPrivateMarker(Byte(bytes, 2));
   size_t i = 2;
-  // Parameter bytes (30h-3Fh) and intermediate bytes (20h-2Fh), then one final byte (40h-7Eh).
-  // rxvt ends its Shift forms with "$", an intermediate byte; it is taken as final here.
-  while (i < bytes.size() && IsParameterByte(Byte(bytes, i))) ++i;
+  while (i < bytes.size() && IsInnerByte(Byte(bytes, i), private_sequence)) ++i;
   // A sequence as long as this is no key, however its bytes arrive: whole it is dropped, cut off
   // it is skipped to the same final byte.
   if (i == bytes.size()) {
-    if (i >= kMaxSequence) return {KeyParse::kOverlong, i, {}};
+    if (i >= kMaxSequence) return Overlong(i, private_sequence);
     return Incomplete();
   }
   if (!InSequence(Byte(bytes, i))) return Garbage(bytes, i);
   if (i >= kMaxSequence) return Dropped(i + 1);
-  const std::optional<KeyEvent> event = CsiKey(bytes.substr(2, i - 2), bytes[i]);
+  const std::string_view inner = bytes.substr(2, i - 2);
+  if (private_sequence) {
+    const std::optional<TerminalReport> report = PrivateReport(inner, bytes[i]);
+    return report ? Reported(i + 1, *report) : Dropped(i + 1);
+  }
+  const std::optional<KeyEvent> event = CsiKey(inner, bytes[i]);
   return event ? Found(i + 1, *event) : Dropped(i + 1);
 }
 
@@ -441,12 +506,12 @@ void KeyDecoder::Emit(const KeyEvent& event, std::vector<BiosKey>& keys) const {
 }
 
 // Skips the rest of an over-long control sequence from `pos`: its parameter bytes and its final
-// byte, a "$" being final as it is to the parse. Garbage ends it as it ends any sequence: dropped
-// with it, unless it is an Esc.
+// byte, a "$" being final as it is to the parse (but in a private sequence). Garbage ends it as it
+// ends any sequence: dropped with it, unless it is an Esc.
 size_t KeyDecoder::SkipOverlong(size_t pos) {
   while (pos < held_.size()) {
     const uint8_t b = static_cast<uint8_t>(held_[pos]);
-    if (IsParameterByte(b)) {
+    if (IsInnerByte(b, skipping_private_)) {
       ++pos;
       continue;
     }
@@ -478,7 +543,7 @@ void KeyDecoder::UseTerminalKeys(const TerminalKeys& keys) {
 // The longest of the terminal's own strings that `bytes` begin with; incomplete while `bytes`
 // are the start of one; kDropped (length 0) when none applies.
 KeyParse KeyDecoder::MatchTerminalKey(std::string_view bytes) const {
-  KeyParse best{KeyParse::kDropped, 0, {}};
+  KeyParse best = Dropped(0);
   for (const KeyString& k : terminal_keys_) {
     if (bytes.size() < k.bytes.size()) {
       if (std::string_view(k.bytes).substr(0, bytes.size()) == bytes) return Incomplete();
@@ -503,12 +568,18 @@ std::vector<BiosKey> KeyDecoder::Feed(const uint8_t* bytes, size_t size) {
     if (parse.status == KeyParse::kDropped) parse = ParseKey(rest);
     if (parse.status == KeyParse::kIncomplete) break;
     if (parse.status == KeyParse::kKey) Emit(parse.event, keys);
-    if (parse.status == KeyParse::kOverlong) skipping_ = true;
+    if (parse.status == KeyParse::kReport) reports_.push_back(parse.report);
+    if (parse.status == KeyParse::kOverlong) {
+      skipping_ = true;
+      skipping_private_ = parse.private_sequence;
+    }
     pos += parse.length;
   }
   held_.erase(0, pos);
   return keys;
 }
+
+std::vector<TerminalReport> KeyDecoder::TakeReports() { return std::exchange(reports_, {}); }
 
 // What is held is always one incomplete key. Only Esc (alone or doubled) means a key by itself;
 // a cut-off sequence is dropped, since it cannot be told what it would have been.

@@ -1,6 +1,7 @@
 // Terminal input in two small steps: bytes into key events (UTF-8, CSI and SS3 sequences with
 // xterm's modifier parameters, Esc as the Alt prefix), and key events into what the PC keyboard
-// BIOS would have reported.
+// BIOS would have reported. What the terminal sends that is no key is read whole: mouse reports
+// are dropped, answers to the reader's queries are kept as reports for the terminal.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/terminal_caps.h"
+#include "console/terminal_report.h"
 
 namespace quire {
 
@@ -74,10 +76,14 @@ struct KeyParse {
     kDropped,     // `length` bytes are no key (an unknown sequence, a bad byte): skip them
     kIncomplete,  // the bytes may still become a key; more are needed
     kOverlong,    // `length` bytes begin a control sequence too long to be a key: skip to its end
+    kReport,      // `length` bytes are the terminal's answer `report`
   };
   Status status = kIncomplete;
   size_t length = 0;
   KeyEvent event;
+  TerminalReport report;
+  // kOverlong: the sequence is a private one (CSI ? ...), in which "$" is no final byte.
+  bool private_sequence = false;
 };
 KeyParse ParseKey(std::string_view bytes);
 
@@ -97,6 +103,8 @@ class KeyDecoder {
   // Bytes are held back, or the rest of an over-long sequence is being skipped: either waits for
   // the Esc delay, so that a key typed later is never taken for the missing end.
   bool HasPending() const { return !held_.empty() || skipping_; }
+  // The terminal's answers that the bytes fed so far completed, oldest first; taken only once.
+  std::vector<TerminalReport> TakeReports();
 
  private:
   size_t SkipOverlong(size_t pos);
@@ -109,8 +117,10 @@ class KeyDecoder {
   };
   std::vector<KeyString> terminal_keys_;
   std::string held_;
+  std::vector<TerminalReport> reports_;
   // Inside a control sequence too long to be a key: its bytes are skipped up to its final byte.
   bool skipping_ = false;
+  bool skipping_private_ = false;  // ... a private one, where "$" is no final byte
 };
 
 }  // namespace quire

@@ -11,6 +11,10 @@ namespace {
 // How long the rest of an escape sequence may take to arrive; a lone Esc is the Esc key after it.
 constexpr int kEscDelayMs = 25;
 
+// Ctrl-Z, which no command of the reader uses: it stops the reader, as in other full-screen
+// programs, where the terminal in its own modes would have sent SIGTSTP.
+constexpr BiosKey kStopKey{0x1A, false};
+
 }  // namespace
 
 Keyboard::Keyboard(Terminal& terminal, Screen& screen)
@@ -45,7 +49,9 @@ bool Keyboard::TakeResize() {
 // Makes sure a decoded key is waiting, if one can be had: without `wait` only from the bytes
 // already there. Bytes that may begin a longer sequence are given the Esc delay to complete.
 bool Keyboard::NextDecodedKey(bool wait) {
-  while (pending_.empty()) {
+  for (;;) {
+    StopAtCtrlZ();
+    if (!pending_.empty()) return true;
     const int timeout = decoder_.HasPending() ? kEscDelayMs : (wait ? -1 : 0);
     switch (terminal_.WaitForInput(timeout)) {
       case InputWait::kReady:
@@ -61,7 +67,14 @@ bool Keyboard::NextDecodedKey(bool wait) {
         break;
     }
   }
-  return true;
+}
+
+// A Ctrl-Z stops the reader when its turn comes, after the keys typed before it.
+void Keyboard::StopAtCtrlZ() {
+  while (!pending_.empty() && pending_.front() == kStopKey) {
+    pending_.pop_front();
+    terminal_.StopByKey();
+  }
 }
 
 // Whether a key can be had without waiting: decoded already, or in bytes that have arrived. A
@@ -86,6 +99,7 @@ void Keyboard::ReadAvailable() {
   uint8_t buffer[4096];
   const size_t count = terminal_.ReadInput(buffer, sizeof buffer);
   Queue(decoder_.Feed(buffer, count));
+  for (const TerminalReport& report : decoder_.TakeReports()) terminal_.TakeReport(report);
 }
 
 void Keyboard::Queue(const std::vector<BiosKey>& keys) {

@@ -55,7 +55,9 @@ class Keyboard {
 
   // Presents the screen, then waits (blocking, never spinning) for one key. While keys are waiting
   // already, they are handled first and the frame follows them, but a frame is never held back
-  // longer than the throttle's interval.
+  // longer than the throttle's interval. Ctrl-Z never reaches the caller: it stops the reader
+  // (Terminal::StopByKey), and the change of size that follows has the whole screen drawn again.
+  // The terminal's answers among the keys go to the terminal.
   uint8_t KeyRead();
   bool ExtendedKey() const { return extended_key_; }
   // Whether a key is waiting, without waiting for one.
@@ -65,6 +67,7 @@ class Keyboard {
 
  private:
   bool NextDecodedKey(bool wait);
+  void StopAtCtrlZ();
   bool KeyWaiting();
   void ReadAvailable();
   void Queue(const std::vector<BiosKey>& keys);

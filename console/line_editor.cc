@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "text/cp437.h"
 #include "text/strings.h"
 
 namespace quire {
 namespace {
 
-// The characters the line editor takes as text: the blank through "}".
-bool Allowed(uint8_t c) { return c >= 0x20 && c <= 0x7D; }
+// The characters the line editor takes as text: the blank through "}", and the letters of code
+// page 437 beyond ASCII, which a UTF-8 terminal delivers when they are typed (é as 82h) and a book
+// in another language needs at its prompts. "~", 7Fh and the control characters stay out.
+bool Allowed(uint8_t c) { return (c >= 0x20 && c <= 0x7D) || IsCp437Letter(c); }
 
 // What of a text a field of `width` cells can hold. A starting text longer than the field is cut
 // to it, so that editing never writes over the cells beside the field; Esc still gives the caller

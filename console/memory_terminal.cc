@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <variant>
 
 namespace quire {
 
@@ -51,6 +52,10 @@ void MemoryTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrol
 }
 
 InputWait MemoryTerminal::WaitForInput(int timeout_ms) {
+  if (continued_) {
+    continued_ = false;
+    return InputWait::kResized;
+  }
   if (!after_resize_ && !bursts_.empty() && read_in_front_ < bursts_.front().bytes.size()) return InputWait::kReady;
   if (timeout_ms >= 0) return InputWait::kTimeout;
   // A wait without limit goes on to what comes next; the burst after a change of size arrives
@@ -114,6 +119,18 @@ void MemoryTerminal::AwaitKeyOver(int x, int y, uint8_t attr, std::string_view t
   }
   bursts_.pop_front();
   read_in_front_ = 0;
+}
+
+void MemoryTerminal::StopByKey() {
+  events_.emplace_back("stop");
+  Invalidate();
+  continued_ = true;
+}
+
+void MemoryTerminal::TakeReport(const TerminalReport& report) {
+  if (const ModeReport* mode = std::get_if<ModeReport>(&report)) {
+    events_.push_back("report:mode " + std::to_string(mode->mode) + "=" + std::to_string(mode->state));
+  }
 }
 
 void MemoryTerminal::Resume() {

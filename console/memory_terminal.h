@@ -64,6 +64,11 @@ class MemoryTerminal : public Terminal {
   void TakeFromProgram() override;
   void WriteText(std::string_view text) override;
   void AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) override;
+  // Recorded as "stop"; the terminal is then continued at once: the next wait reports a change
+  // of size (of the same size), as the real terminal's continue does.
+  void StopByKey() override;
+  // Recorded as "report:mode M=S" for a DECRPM answer.
+  void TakeReport(const TerminalReport& report) override;
   const std::vector<std::string>& events() const { return events_; }
   bool suspended() const { return suspended_; }
 
@@ -108,6 +113,7 @@ class MemoryTerminal : public Terminal {
   std::deque<Burst> bursts_;  // the front one is being read
   size_t read_in_front_ = 0;
   bool after_resize_ = false;  // the front burst, if any, has not arrived yet
+  bool continued_ = false;     // stopped and continued: the next wait asks for the whole frame
 };
 
 }  // namespace quire

@@ -11,6 +11,7 @@
 
 #include "console/frame.h"
 #include "console/terminal_caps.h"
+#include "console/terminal_report.h"
 
 namespace quire {
 
@@ -67,6 +68,13 @@ class Terminal {
   // While a program has the terminal: `text` at column x of row y in the colours of `attr`, over
   // what the program left on the screen, then waits for one key, which is read and dropped.
   virtual void AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) = 0;
+  // Ctrl-Z was typed: the reader stops as a stop from outside stops it (the terminal handed back
+  // as at the end, then taken again when the reader is continued). The next wait reports a change
+  // of size, so that the whole screen is drawn again.
+  virtual void StopByKey() = 0;
+  // An answer of the terminal to a query it was sent, read among the keys. A terminal that asks
+  // nothing has no use for one.
+  virtual void TakeReport(const TerminalReport& report) { static_cast<void>(report); }
   // The terminal's own key strings, where the keyboard must read them ahead of the sequences it
   // knows (terminals outside the xterm family); nullptr otherwise.
   virtual const TerminalKeys* KeyStrings() const { return nullptr; }

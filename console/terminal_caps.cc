@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, 6> kSyncTerminals = {"foot",    "kitty", 
                                                             "wezterm", "contour", "alacritty"};
 
 // Families that show the bright colours of SGR 90-97 and 100-107 even where their terminfo entry
-// says 8 colours (xterm's own entry does, and so do those passed on over ssh).
+// says 8 colours (xterm's own entry does, and so do those passed on over ssh). They are the
+// emulators of today, which also read a DECRQM they do not know without showing it.
 constexpr std::array<std::string_view, 15> kBrightColourFamilies = {
     "xterm", "screen", "tmux", "rxvt", "putty", "vte",  "gnome", "konsole",
     "kitty", "alacritty", "st", "foot", "wezterm", "mintty", "iterm2"};
@@ -136,6 +137,8 @@ TerminalCaps XtermCaps() {
   caps.scroll_up_down = true;
   caps.column_row_address = true;
   caps.meta_sends_escape = true;
+  caps.alternate_scroll = true;
+  caps.mode_queries = true;
   caps.enter_alt_screen = "\x1b[?1049h";
   caps.exit_alt_screen = "\x1b[?1049l";
   caps.enter_acs = "\x1b(0";
@@ -176,6 +179,8 @@ TerminalCaps UnknownTerminalCaps() {
   caps.scroll_up_down = false;
   caps.column_row_address = false;
   caps.meta_sends_escape = false;
+  caps.alternate_scroll = false;
+  caps.mode_queries = false;
   return caps;
 }
 
@@ -192,6 +197,8 @@ void ApplyFamily(TerminalCaps& caps, std::string_view term) {
   const std::string_view family = TerminalFamily(term);
   if (caps.colours == 8 && IsAny(family, kBrightColourFamilies)) caps.colours = 16;
   caps.meta_sends_escape = family == "xterm";
+  caps.alternate_scroll = family == "xterm";
+  caps.mode_queries = IsAny(family, kBrightColourFamilies);
   caps.own_key_strings = family != "xterm";
   caps.sgr_off_codes = !IsAny(family, kResetOnlyFamilies);
 }

@@ -42,6 +42,14 @@ struct TerminalCaps {
   // The xterm family: "meta sends escape" (DECSET 1036) is asked for while the reader runs, so
   // that Alt keys arrive as Esc prefixes rather than as characters with the eighth bit set.
   bool meta_sends_escape = false;
+  // The xterm family: alternate scroll (DECSET 1007) is asked for while the reader runs, so that
+  // the mouse wheel arrives as Up and Down on the alternate screen and the terminal keeps its own
+  // text selection.
+  bool alternate_scroll = false;
+  // The terminal reads DECRQM, a question about a mode, without showing any of it (the emulators
+  // of today, never the Linux console, vt100 or ansi): asked about synchronized output where
+  // terminfo does not say.
+  bool mode_queries = false;
   // Outside the xterm family the keys are read by the terminal's own strings first (`keys`).
   bool own_key_strings = false;
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "console/present.h"
@@ -28,16 +29,40 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 
-// The bytes that undo what Open and any frame may have left switched on.
+// Input modes that a program the reader ran may have left on, which would send the reader mouse
+// reports (X10, normal, highlight, button and any-motion tracking, and their UTF-8, SGR, urxvt and
+// pixel forms), pasted text between markers, or focus events. Switched off at every take and at
+// every end.
+constexpr std::string_view kForeignInputModesOff =
+    "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?1016l"
+    "\x1b[?2004l\x1b[?1004l";
+// Cursor keys in their normal form (DECCKM reset), before the keypad string: a program may have
+// left them in the application form, which the reader's own keypad mode may not switch. At the
+// end it is left out where the keypad string resets the mode itself (xterm's rmkx).
+constexpr std::string_view kCursorKeysNormal = "\x1b[?1l";
+// DECRQM for synchronized output; the answer comes among the keys.
+constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
+
+// Whether the terminal is asked if it holds frames back: only where terminfo did not say so, and
+// only a terminal that reads the question without showing it.
+bool AsksSynchronizedOutput(const TerminalCaps& caps) {
+  return caps.mode_queries && !caps.synchronized_output;
+}
+
+// The bytes that undo what Open and any frame may have left switched on, and what a program the
+// reader ran may have.
 std::string RestoreBytes(const TerminalCaps& caps) {
   std::string bytes;
-  if (caps.synchronized_output) bytes += "\x1b[?2026l";
+  if (caps.synchronized_output || AsksSynchronizedOutput(caps)) bytes += "\x1b[?2026l";
   bytes += caps.exit_acs;
   bytes += "\x1b[0m";
   if (caps.cursor_shape) bytes += "\x1b[0 q";
   bytes += "\x1b[?7h";
+  bytes += kForeignInputModesOff;
+  if (caps.keypad_off.find(kCursorKeysNormal) == std::string::npos) bytes += kCursorKeysNormal;
   bytes += caps.keypad_off;
   if (caps.meta_sends_escape) bytes += "\x1b[?1036l";
+  if (caps.alternate_scroll) bytes += "\x1b[?1007l";
   if (caps.scroll_region) bytes += "\x1b[r";
   bytes += caps.exit_alt_screen;
   bytes += "\x1b[?25h";
@@ -69,11 +94,16 @@ TerminalCaps CapsOfThisTerminal() {
   return CapsFromTerminfo(std::getenv("TERM"), settings);
 }
 
-// What Open switches on: the alternate screen, the keypad's application mode, "meta sends
-// escape" in the xterm family, and the cursor hidden.
+// What Open, and every take after a hand-over or a stop, writes: the input modes a program may
+// have left on switched off, then the alternate screen, the keypad's application mode, "meta
+// sends escape" and alternate scroll in the xterm family, and the cursor hidden.
 std::string StartBytes(const TerminalCaps& caps) {
-  std::string bytes = caps.enter_alt_screen + caps.keypad_on;
+  std::string bytes(kForeignInputModesOff);
+  bytes += caps.enter_alt_screen;
+  bytes += kCursorKeysNormal;
+  bytes += caps.keypad_on;
   if (caps.meta_sends_escape) bytes += "\x1b[?1036h";
+  if (caps.alternate_scroll) bytes += "\x1b[?1007h";
   bytes += "\x1b[?25l";
   return bytes;
 }
@@ -146,6 +176,12 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
     terminal->open_ = false;
     return nullptr;
   }
+  // Asked once, never waited for: the first frame goes out at once, and the answer, when one
+  // comes, switches synchronized output on for the frames after it (TakeReport).
+  if (AsksSynchronizedOutput(terminal->caps_)) {
+    terminal->asked_synchronized_output_ = true;
+    WriteAll(kAskSynchronizedOutput);
+  }
   return terminal;
 }
 
@@ -167,6 +203,20 @@ void TtyTerminal::Suspend() { SuspendTerminal(); }
 void TtyTerminal::Resume() {
   ResumeTerminal(false);
   Invalidate();
+}
+
+// As Ctrl-Z would in the terminal's own modes: SIGTSTP to the reader's process group, whose
+// handler gives the terminal back and stops; when continued, it takes the terminal again and asks
+// for the whole frame through the wake pipe, before the kill returns.
+void TtyTerminal::StopByKey() {
+  kill(0, SIGTSTP);
+  Invalidate();
+}
+
+void TtyTerminal::TakeReport(const TerminalReport& report) {
+  const ModeReport* mode = std::get_if<ModeReport>(&report);
+  if (mode == nullptr || mode->mode != kSynchronizedOutputMode) return;
+  if (asked_synchronized_output_ && mode->Switchable()) caps_.synchronized_output = true;
 }
 
 void TtyTerminal::HandToProgram() {

@@ -1,10 +1,12 @@
 // The real terminal: the screen presented on standard output, keys read raw from standard input.
 //
 // While it is open the terminal is in raw mode (no echo, no line editing, keys such as Ctrl-C
-// arrive as bytes) on the alternate screen with the cursor hidden. It is given back as it was at
-// every end: when the object goes, at std::exit, on SIGINT, SIGTERM or SIGHUP from outside (the
-// break end: the exit routines run, "^C" is written and the exit code is 255), when input ends
-// for good (as SIGHUP), and on a crash signal (which then takes its default action).
+// arrive as bytes) on the alternate screen with the cursor hidden, and no mouse reports, paste
+// markers or focus events are asked for, whatever a program the reader ran left on. It is given
+// back as it was at every end: when the object goes, at std::exit, on SIGINT, SIGTERM or SIGHUP
+// from outside (the break end: the exit routines run, "^C" is written and the exit code is 255),
+// when input ends for good (as SIGHUP), and on a crash signal (which then takes its default
+// action).
 #pragma once
 
 #include <memory>
@@ -40,6 +42,9 @@ class TtyTerminal : public Terminal {
   void Sleep(int milliseconds) override;
   void Bell() override;
   const TerminalKeys* KeyStrings() const override { return caps_.own_key_strings ? &caps_.keys : nullptr; }
+  void StopByKey() override;
+  // A DECRPM answer saying that the terminal has synchronized output switches it on.
+  void TakeReport(const TerminalReport& report) override;
   void Suspend() override;
   void Resume() override;
   void HandToProgram() override;
@@ -56,12 +61,13 @@ class TtyTerminal : public Terminal {
   TerminalCaps caps_;
   int wake_fd_;     // read end of the pipe a change of size or a continue after a stop writes to
   int wake_write_;
-  std::string start_bytes_;    // what Open switches on
+  std::string start_bytes_;    // what Open and every take after a hand-over or a stop switch on
   std::string restore_bytes_;  // what every end switches off
   bool open_ = true;
   std::optional<Frame> shown_;  // what the terminal shows; nothing when it is not known
   WriterState writer_;          // what the bytes sent leave it in, beyond the picture
   bool too_small_shown_ = false;  // the note for a too small terminal is on it
+  bool asked_synchronized_output_ = false;  // DECRQM for mode 2026 was sent
 };
 
 }  // namespace quire

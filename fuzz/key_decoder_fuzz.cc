@@ -2,8 +2,8 @@
 // The input's first byte gives the number of pieces and the next ones their lengths, each with a
 // flag for the Esc delay running out after it (a Flush); the rest is the stream. Whatever the
 // split, the keys are those of the same stream fed a whole stretch at a time between the same
-// Flushes; every key is one that BiosKeyFor can give, and typed text without control bytes gives
-// characters only.
+// Flushes, and so are the terminal's answers read among them; every key is one that BiosKeyFor can
+// give, and typed text without control bytes gives characters only.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -93,29 +93,42 @@ std::vector<BiosKey> Flush(KeyDecoder& decoder) {
   return keys;
 }
 
-std::vector<BiosKey> DecodeInPieces(const std::vector<Piece>& pieces) {
-  KeyDecoder decoder;
+struct Decoded {
   std::vector<BiosKey> keys;
+  std::vector<TerminalReport> reports;
+  bool operator==(const Decoded&) const = default;
+};
+
+void TakeReports(KeyDecoder& decoder, Decoded& decoded) {
+  const std::vector<TerminalReport> more = decoder.TakeReports();
+  decoded.reports.insert(decoded.reports.end(), more.begin(), more.end());
+}
+
+Decoded DecodeInPieces(const std::vector<Piece>& pieces) {
+  KeyDecoder decoder;
+  Decoded decoded;
   for (const Piece& piece : pieces) {
-    Append(keys, Feed(decoder, piece.bytes));
-    if (piece.flush_after) Append(keys, Flush(decoder));
+    Append(decoded.keys, Feed(decoder, piece.bytes));
+    if (piece.flush_after) Append(decoded.keys, Flush(decoder));
+    TakeReports(decoder, decoded);
   }
-  return keys;
+  return decoded;
 }
 
 // The pieces between two Flushes joined into one read.
-std::vector<BiosKey> DecodeInStretches(const std::vector<Piece>& pieces) {
+Decoded DecodeInStretches(const std::vector<Piece>& pieces) {
   KeyDecoder decoder;
-  std::vector<BiosKey> keys;
+  Decoded decoded;
   std::string stretch;
   for (const Piece& piece : pieces) {
     stretch += piece.bytes;
     if (!piece.flush_after) continue;
-    Append(keys, Feed(decoder, stretch));
-    Append(keys, Flush(decoder));
+    Append(decoded.keys, Feed(decoder, stretch));
+    Append(decoded.keys, Flush(decoder));
+    TakeReports(decoder, decoded);
     stretch.clear();
   }
-  return keys;
+  return decoded;
 }
 
 std::string Stream(const std::vector<Piece>& pieces) {
@@ -159,11 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quire::fuzz;
   Input input({data, size});
   const std::vector<Piece> pieces = ReadPieces(input);
-  const std::vector<quire::BiosKey> keys = DecodeInPieces(pieces);
-  for (const quire::BiosKey& key : keys) Require(Producible(key), "every key is one BiosKeyFor gives");
+  const Decoded decoded = DecodeInPieces(pieces);
+  for (const quire::BiosKey& key : decoded.keys) {
+    Require(Producible(key), "every key is one BiosKeyFor gives");
+  }
   const std::string stream = Stream(pieces);
-  Require(keys == DecodeInStretches(pieces), "a stream split anywhere decodes as the same stream read whole");
-  CheckTypedKeys(stream, keys);
+  Require(decoded == DecodeInStretches(pieces),
+          "a stream split anywhere decodes as the same stream read whole");
+  CheckTypedKeys(stream, decoded.keys);
   CheckParses(stream);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "output/file_sender.h"
 
 #include "console/keyboard.h"
+#include "text/cp437.h"
 #include "text/strings.h"
 
 namespace quire {
@@ -8,9 +9,12 @@ namespace quire {
 void FileSender::SendToFile() {
   if (!dialogues_.AskOutputRange()) return;
   if (!AskFileName()) return;
-  if (FileExists(send_file_name_) && !MayOverwrite()) return;
+  // The name as the screen showed it: the file system meets it in UTF-8, while the prompt, the
+  // messages and the name kept for the next prompt stay in code page 437.
+  const std::string path = Cp437ToUtf8(send_file_name_);
+  if (FileExists(path) && !MayOverwrite()) return;
   BufferedFile file;
-  if (!file.Create(send_file_name_)) {
+  if (!file.Create(path)) {
     dialogues_.ShowNotice(std::string("Cannot create ").append(send_file_name_));
     renderer_.DrawStatusBars();
     return;

@@ -108,6 +108,17 @@ std::optional<uint8_t> Cp437FromCodePoint(char32_t code_point) {
   return it->second;
 }
 
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string utf8;
+  for (const char c : text) utf8 += kGlyphs[static_cast<uint8_t>(c)];
+  return utf8;
+}
+
+bool IsCp437Letter(uint8_t byte) {
+  return (byte >= 0x80 && byte <= 0x9A) || byte == 0x9F || (byte >= 0xA0 && byte <= 0xA7) ||
+         (byte >= 0xE0 && byte <= 0xEB) || byte == 0xED || byte == 0xEE;
+}
+
 char Cp437Ascii(uint8_t byte) { return kAscii[byte]; }
 
 std::optional<char> Cp437AcsName(uint8_t byte) {

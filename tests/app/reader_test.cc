@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "book/image_builder.h"
 #include "console/memory_terminal.h"
+#include "console/terminal_caps.h"
 #include "text/strings.h"
+#include "tests/console/present_checks.h"
+#include "tests/support/ansi_interpreter.h"
 #include "tests/support/screen_text.h"
 
 namespace quire {
@@ -123,6 +130,33 @@ TEST(ReaderTest, ShutdownLeavesABlankScreenWithTheCursorAndBlinking) {
   }
   EXPECT_TRUE(shown.cursor_visible);
   EXPECT_FALSE(shown.bright_backgrounds);
+}
+
+// Ctrl-Z stops the reader (the terminal records the stop) and, once it goes on, the page is drawn
+// again whole: the frame after the stop, sent alone to a blank terminal, shows the page as it was.
+TEST(ReaderTest, CtrlZStopsAndThePageIsDrawnAgainWhole) {
+  Session s(MakeBook(100, 1));
+  s.terminal.RenderWith(XtermCaps());
+  ASSERT_TRUE(s.reader.Initialise({}));
+  s.terminal.Type("\x1b[6~");
+  s.terminal.Type("\x1a");
+  s.terminal.Type("q");
+  s.reader.Run();
+  const std::vector<std::string>& events = s.terminal.events();
+  const auto stop = std::find(events.begin(), events.end(), "stop");
+  ASSERT_NE(stop, events.end());
+  const size_t frames_before = static_cast<size_t>(std::count(events.begin(), stop, "present"));
+  ASSERT_GE(frames_before, 1u);
+  ASSERT_GT(s.terminal.history().size(), frames_before);
+  const Frame& before = s.terminal.history()[frames_before - 1];
+  const Frame& after = s.terminal.history()[frames_before];
+  EXPECT_EQ(RowText(before, 2, 1, 8), "line 23 ");
+  EXPECT_EQ(RowText(after, 2, 1, 8), "line 23 ");
+  size_t offset = 0;
+  for (size_t i = 0; i < frames_before; ++i) offset += s.terminal.frame_bytes()[i];
+  testing::AnsiInterpreter blank(80, 25);
+  blank.Feed(std::string_view(s.terminal.written()).substr(offset, s.terminal.frame_bytes()[frames_before]));
+  EXPECT_TRUE(present_checks::Shows(blank, before, {16, true}));
 }
 
 TEST(ReaderTest, MenuTitlesArePaddedAtStart) {

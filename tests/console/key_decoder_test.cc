@@ -21,22 +21,45 @@ void Append(std::vector<BiosKey>& keys, const std::vector<BiosKey>& more) {
   keys.insert(keys.end(), more.begin(), more.end());
 }
 
+struct Decoded {
+  std::vector<BiosKey> keys;
+  std::vector<TerminalReport> reports;
+};
+
 // The bytes in pieces cut at `cuts`, then the end of input (Flush); with `terminal_keys`, a
 // decoder that knows a terminal's own key strings.
-std::vector<BiosKey> DecodeInPieces(std::string_view bytes, const std::vector<size_t>& cuts,
-                                    const TerminalKeys* terminal_keys = nullptr) {
+Decoded DecodeWithReports(std::string_view bytes, const std::vector<size_t>& cuts,
+                          const TerminalKeys* terminal_keys = nullptr) {
   KeyDecoder decoder;
   if (terminal_keys != nullptr) decoder.UseTerminalKeys(*terminal_keys);
-  std::vector<BiosKey> keys;
+  Decoded decoded;
+  const auto take_reports = [&] {
+    const std::vector<TerminalReport> more = decoder.TakeReports();
+    decoded.reports.insert(decoded.reports.end(), more.begin(), more.end());
+  };
   size_t from = 0;
   for (const size_t cut : cuts) {
-    Append(keys, Feed(decoder, bytes.substr(from, cut - from)));
+    Append(decoded.keys, Feed(decoder, bytes.substr(from, cut - from)));
+    take_reports();
     from = cut;
   }
-  Append(keys, Feed(decoder, bytes.substr(from)));
-  Append(keys, decoder.Flush());
+  Append(decoded.keys, Feed(decoder, bytes.substr(from)));
+  Append(decoded.keys, decoder.Flush());
+  take_reports();
   EXPECT_FALSE(decoder.HasPending());
-  return keys;
+  return decoded;
+}
+
+std::vector<BiosKey> DecodeInPieces(std::string_view bytes, const std::vector<size_t>& cuts,
+                                    const TerminalKeys* terminal_keys = nullptr) {
+  return DecodeWithReports(bytes, cuts, terminal_keys).keys;
+}
+
+// Cut at every byte.
+std::vector<size_t> EveryByte(std::string_view bytes) {
+  std::vector<size_t> cuts;
+  for (size_t cut = 1; cut < bytes.size(); ++cut) cuts.push_back(cut);
+  return cuts;
 }
 
 std::string Printable(std::string_view bytes) {
@@ -139,8 +162,24 @@ const std::vector<DecodeCase> kCases = {
     {"\x1b\xc3\xa9", {}},  // Alt-é
     // Bracketed paste markers go; the pasted text stays.
     {"\x1b[200~hi\x1b[201~", {Ord('h'), Ord('i')}},
-    // Mouse reports, unknown and private sequences are consumed to their final byte.
+    // Mouse reports are read whole and dropped: SGR (pressed and released), urxvt, and X10 or
+    // normal with a byte for each value (from 20h to FFh) or a UTF-8 character (mode 1005).
     {"\x1b[<64;10;5M\x1b[<65;10;5Mx", {Ord('x')}},
+    {"\x1b[<0;10;5M\x1b[<0;10;5mx", {Ord('x')}},
+    {"\x1b[32;10;5M\x1b[35;200;60My", {Ord('y')}},
+    {"\x1b[M !!", {}},
+    {"\x1b[M !!x\x1b[M#**y", {Ord('x'), Ord('y')}},
+    {"\x1b[M`\x7f\xffz\x1b[Ma\x80\xa0", {Ord('z')}},
+    {"\x1b[M \xc4\x80\xc3\xbfq", {Ord('q')}},
+    {"\x1b[M\xc2\x80\xdf\xbf!r", {Ord('r')}},
+    {"\x1b\x1b[M !!s", {Ord('s')}},
+    {"\x1b[M\x1b[A", {Ext(0x48)}},  // an Esc inside starts the next key
+    {"\x1b[M !", {}},                // cut off: dropped at the end, never typed
+    // Terminal answers are no keys: the "y" of DECRPM is never typed, nor any of an endless one.
+    {"\x1b[?2026;2$yn", {Ord('n')}},
+    {"\x1b[?2026;2$", {}},
+    {"\x1b[?" + std::string(40, '1') + ";2$yz", {Ord('z')}},
+    // Unknown and private sequences are consumed to their final byte.
     {"\x1b[99~\x1b[1;2;3X\x1b[?1;2c\x1b[200;5~\x1b[1:2A" "a", {Ord('a')}},
     {"\x1b[E\x1bOE\x1b[[Z\x1bO~" "b", {Ord('b')}},
     {"\x1b[27;5;9~" "c", {Ord('c')}},
@@ -180,9 +219,7 @@ TEST(KeyDecoderTest, InputSplitAtAnyByteDecodesTheSame) {
     for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
       EXPECT_EQ(DecodeInPieces(c.bytes, {cut}), c.keys) << Printable(c.bytes) << " cut at " << cut;
     }
-    std::vector<size_t> every_byte;
-    for (size_t cut = 1; cut < c.bytes.size(); ++cut) every_byte.push_back(cut);
-    EXPECT_EQ(DecodeInPieces(c.bytes, every_byte), c.keys) << Printable(c.bytes) << " byte by byte";
+    EXPECT_EQ(DecodeInPieces(c.bytes, EveryByte(c.bytes)), c.keys) << Printable(c.bytes) << " byte by byte";
   }
 }
 
@@ -204,12 +241,41 @@ TEST(KeyDecoderTest, ATerminalsOwnKeyStringsComeFirst) {
       {"\x1b", {Ord(0x1B)}},
   };
   for (const auto& c : cases) {
-    std::vector<size_t> every_byte;
-    for (size_t cut = 1; cut < c.bytes.size(); ++cut) every_byte.push_back(cut);
     EXPECT_EQ(DecodeInPieces(c.bytes, {}, &linux_console.keys), c.keys) << Printable(c.bytes);
-    EXPECT_EQ(DecodeInPieces(c.bytes, every_byte, &linux_console.keys), c.keys) << Printable(c.bytes);
+    EXPECT_EQ(DecodeInPieces(c.bytes, EveryByte(c.bytes), &linux_console.keys), c.keys) << Printable(c.bytes);
   }
   EXPECT_EQ(DecodeInPieces("\x1b\t", {}), std::vector<BiosKey>{Ext(0xA5)});  // Alt-Tab elsewhere
+}
+
+// The terminal's answers come out as reports, never as keys, whole or split anywhere.
+TEST(KeyDecoderTest, AnswersOfTheTerminalAreReportsNotKeys) {
+  const struct {
+    std::string bytes;
+    std::vector<BiosKey> keys;
+    std::vector<TerminalReport> reports;
+  } cases[] = {
+      {"\x1b[?2026;2$y", {}, {ModeReport{2026, 2}}},
+      {"\x1b[?2026;0$yY", {Ord('Y')}, {ModeReport{2026, 0}}},
+      {"a\x1b[?2026;1$y\x1b[?1007;4$yb", {Ord('a'), Ord('b')}, {ModeReport{2026, 1}, ModeReport{1007, 4}}},
+      {"\x1b\x1b[?2026;2$y", {}, {ModeReport{2026, 2}}},
+      // Not DECRPM: dropped whole.
+      {"\x1b[?2026$yc\x1b[?2026;2;1$yd\x1b[?2026;2$pe\x1b[?;2$yf",
+       {Ord('c'), Ord('d'), Ord('e'), Ord('f')},
+       {}},
+      // rxvt's Shift-Ins still ends at its "$".
+      {"\x1b[2$y", {Ext(0x52), Ord('y')}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<size_t>> splits = {{}, EveryByte(c.bytes)};
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut) splits.push_back({cut});
+    for (const std::vector<size_t>& cuts : splits) {
+      const Decoded decoded = DecodeWithReports(c.bytes, cuts);
+      const std::string where = Printable(c.bytes) + " in " + std::to_string(cuts.size() + 1) + " pieces" +
+                                (cuts.size() == 1 ? " cut at " + std::to_string(cuts[0]) : "");
+      EXPECT_EQ(decoded.keys, c.keys) << where;
+      EXPECT_EQ(decoded.reports, c.reports) << where;
+    }
+  }
 }
 
 TEST(KeyDecoderTest, HoldsBackWhatMayBeginASequenceUntilFlush) {

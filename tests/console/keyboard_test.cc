@@ -112,6 +112,50 @@ TEST(KeyReadTest, AResizeGivesTheResizeKeyAndSetsTheFlagOnce) {
   EXPECT_FALSE(f.keyboard.ExtendedKey());
 }
 
+// Ctrl-Z never reaches the caller: it stops the reader, in its turn after the keys typed before
+// it, and what follows is a change of size, so that the caller draws the whole screen again.
+// Ctrl-C is an ordinary key.
+TEST(KeyReadTest, CtrlZStopsTheReaderAndTheWholeScreenIsDrawnAgainButCtrlCIsAKey) {
+  KeyboardFixture f;
+  f.terminal.Type("\x03" "a\x1a");
+  f.terminal.Type("b");
+  EXPECT_EQ(f.keyboard.KeyRead(), 0x03);
+  EXPECT_FALSE(f.keyboard.ExtendedKey());
+  EXPECT_EQ(f.keyboard.KeyRead(), 'a');
+  EXPECT_TRUE(f.terminal.events().empty());
+  const int invalidations = f.terminal.invalidations();
+  EXPECT_EQ(f.keyboard.KeyRead(), kResizeKey);
+  EXPECT_TRUE(f.keyboard.ExtendedKey());
+  EXPECT_TRUE(f.keyboard.TakeResize());
+  EXPECT_EQ(f.terminal.events(), std::vector<std::string>{"stop"});
+  EXPECT_EQ(f.terminal.invalidations(), invalidations + 1);
+  EXPECT_EQ(f.keyboard.KeyRead(), 'b');
+  EXPECT_EQ(f.terminal.events(), (std::vector<std::string>{"stop", "present"}));
+}
+
+// A stop while the caller only looks whether a key waits (a long search, a file being written):
+// the same change of size, no Ctrl-Z.
+TEST(KeyPressedTest, ACtrlZWhileLookingForAKeyStopsAndGivesTheChangeOfSize) {
+  KeyboardFixture f;
+  f.terminal.Type("\x1a");
+  EXPECT_TRUE(f.keyboard.KeyPressed());
+  EXPECT_EQ(f.terminal.events(), std::vector<std::string>{"stop"});
+  EXPECT_EQ(f.keyboard.KeyRead(), kResizeKey);
+  EXPECT_TRUE(f.keyboard.ExtendedKey());
+  EXPECT_FALSE(f.keyboard.KeyPressed());
+}
+
+// The terminal's answers among the keys go to the terminal and are no keys, however the reads
+// cut them.
+TEST(KeyReadTest, TheTerminalsAnswersGoToTheTerminal) {
+  KeyboardFixture f;
+  f.terminal.one_byte_reads = true;
+  f.terminal.Type("\x1b[?2026;2$yY");
+  EXPECT_EQ(f.keyboard.KeyRead(), 'Y');
+  EXPECT_EQ(f.terminal.events(), (std::vector<std::string>{"present", "report:mode 2026=2"}));
+  EXPECT_FALSE(f.keyboard.KeyPressed());
+}
+
 TEST(KeyPressedTest, TellsWhetherAKeyWaitsWithoutWaitingForOne) {
   KeyboardFixture f;
   EXPECT_FALSE(f.keyboard.KeyPressed());

@@ -80,7 +80,17 @@ const std::vector<EditCase> kEditCases = {
     {"DelAfterTheEndOnlyRewrites", "abc", 5, Keys({kEnd, kDel, kEnter}), "abc", key::kEnter, false, "abc  ", 3},
     {"DelAfterAFullFieldStaysInTheField", "abcde", 5, Keys({kDel, kEnter}), "abcde", key::kEnter, false, "abcde", 5},
     {"CharactersOutsideTheSetAreNotTyped", "abc", 5,
-     Keys({kEnd, "~\xc3\xa9\t\x01\x1b[6~\x1b" "x", kEnter}), "abc", key::kEnter, false, "abc  ", 3},
+     Keys({kEnd, "~\xe2\x82\xac\t\x01\x1b[6~\x1b" "x", kEnter}), "abc", key::kEnter, false, "abc  ", 3},
+    // Typed on a UTF-8 terminal, the letters code page 437 holds: é, ß, ñ.
+    {"AccentedLettersAreTyped", "", 5, Keys({"\xc3\xa9\xc3\x9f\xc3\xb1", kEnter}), "\x82\xe1\xa4",
+     key::kEnter, false, "\x82\xe1\xa4  ", 3},
+    {"AnAccentedLetterFirstReplacesTheText", "abc", 5, Keys({"\xc3\x84", kEnter}), "\x8e", key::kEnter, false,
+     "\x8e    ", 1},
+    // What it lacks (the euro, ł), what is no letter (a frame piece, a block, the pound sign) and
+    // the tilde do nothing, also as the first key.
+    {"SignsAndCharactersCodePage437LacksAreNotTyped", "abc", 5,
+     Keys({"\xe2\x82\xac\xc5\x82\xe2\x94\x80\xe2\x96\x91\xc2\xa3~", kEnter}), "abc", key::kEnter, false,
+     "abc  ", 3},
     {"ATextLongerThanTheFieldIsCutToIt", "abcdefgh", 5, Keys({kBackspace, kEnter}), "abcd", key::kEnter, false, "abcd ", 4},
     {"EscGivesBackALongStartingTextWhole", "abcdefgh", 5, Keys({"x", kEsc}), "abcdefgh", key::kEsc, false, "abcde", 5},
     {"AFieldOfOneCell", "", 1, Keys({"ab", kEnter}), "a", key::kEnter, false, "a", 0},

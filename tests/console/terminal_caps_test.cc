@@ -1,6 +1,16 @@
 #include "console/terminal_caps.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+#include "console/frame.h"
+#include "console/present.h"
+#include "tests/support/temp_folder.h"
 
 namespace quire {
 namespace {
@@ -61,6 +71,63 @@ TEST(CapsFromTerminfoTest, TerminalsKnownToSynchronizeDoSo) {
   EXPECT_TRUE(CapsFromTerminfo("foot", true, false).synchronized_output);
   EXPECT_TRUE(CapsFromTerminfo("xterm-kitty", true, false).synchronized_output);
   EXPECT_FALSE(CapsFromTerminfo("xterm-256color", true, false).synchronized_output);
+}
+
+// Alternate scroll is an xterm's; the question for a mode goes to the emulators of today, never
+// to a terminal that might show it.
+TEST(CapsFromTerminfoTest, AlternateScrollAndModeQueriesByFamily) {
+  const struct {
+    const char* term;
+    bool alternate_scroll;
+    bool mode_queries;
+  } cases[] = {
+      {"xterm-256color", true, true}, {"xterm", true, true},   {"tmux-256color", false, true},
+      {"screen", false, true},        {"rxvt", false, true},   {"linux", false, false},
+      {"vt100", false, false},        {"ansi", false, false},  {"no-such-terminal-anywhere", false, false},
+  };
+  for (const auto& c : cases) {
+    const TerminalCaps caps = CapsFromTerminfo(c.term, true, false);
+    EXPECT_EQ(caps.alternate_scroll, c.alternate_scroll) << c.term;
+    EXPECT_EQ(caps.mode_queries, c.mode_queries) << c.term;
+  }
+}
+
+// terminfo's Sync capability, in entries of our own compiled into a terminfo folder of the test's:
+// where it is given, every frame is held back between CSI ? 2026 h and l; where not, nothing of
+// the kind is sent.
+TEST(CapsFromTerminfoTest, TheSyncCapabilityWrapsEveryFrame) {
+  testing::TempFolder folder;
+  const std::string source = folder.At("entries.src");
+  std::ofstream(source) << "xterm-quire-sync|an xterm that says it holds frames back,\n"
+                           "\tSync=\\E[?2026%?%p1%{1}%-%tl%eh%;,\n\tuse=xterm-256color,\n"
+                           "xterm-quire-plain|an xterm that does not say,\n\tuse=xterm-256color,\n";
+  const std::string tic = "tic -x -o " + folder.At("terminfo") + " " + source + " 2>/dev/null";
+  if (std::system(tic.c_str()) != 0) GTEST_SKIP() << "tic cannot compile a terminfo entry here";
+  const char* previous = std::getenv("TERMINFO");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("TERMINFO", folder.At("terminfo").c_str(), 1);
+  const TerminalCaps sync = CapsFromTerminfo("xterm-quire-sync", true, false);
+  const TerminalCaps plain = CapsFromTerminfo("xterm-quire-plain", true, false);
+  if (previous != nullptr) {
+    setenv("TERMINFO", kept.c_str(), 1);
+  } else {
+    unsetenv("TERMINFO");
+  }
+  ASSERT_EQ(plain.colours, 16) << "the entry was not read";
+  EXPECT_TRUE(sync.synchronized_output);
+  EXPECT_FALSE(plain.synchronized_output);
+  EXPECT_TRUE(plain.mode_queries);  // the terminal may still say so when asked
+
+  Frame frame(25);
+  frame.at(1, 1) = {'Q', 0x1F};
+  Frame next = frame;
+  next.at(2, 1) = {'u', 0x1F};
+  for (const Frame* last : std::initializer_list<const Frame*>{nullptr, &frame}) {
+    const std::string held = RenderFrame(last, next, {}, sync);
+    EXPECT_TRUE(held.starts_with("\x1b[?2026h")) << held;
+    EXPECT_TRUE(held.ends_with("\x1b[?2026l")) << held;
+    EXPECT_EQ(RenderFrame(last, next, {}, plain).find("2026"), std::string::npos);
+  }
 }
 
 TEST(LocaleIsUtf8Test, TheFirstLocaleSetDecides) {

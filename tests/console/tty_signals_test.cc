@@ -2,9 +2,13 @@
 // program the reader hands it to.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "console/keyboard.h"
+#include "console/screen.h"
 #include "tests/console/pty_child.h"
 #include "tests/support/ansi_interpreter.h"
 
@@ -57,15 +61,43 @@ TEST(TtySignalsTest, AClosedPipeIsAnErrorOfTheWriteNotAnEnd) {
   EXPECT_EQ(child.reports(), "EPIPE");
 }
 
+// Keys read as the reader reads them, on a screen showing the window of ShowAndWait: reports "+"
+// once shown, "W" at each change of size (after which the whole frame is drawn), and each other
+// key as its code in hex.
+int ReadKeys(int report) {
+  std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+  if (!terminal) return 1;
+  Screen screen(25);
+  Keyboard keyboard(*terminal, screen);
+  const Frame window = Window();
+  for (int y = 1; y <= 25; ++y) {
+    std::vector<Cell> row;
+    for (int x = 1; x <= 80; ++x) row.push_back(window.at(x, y));
+    screen.PutCells(1, y, row);
+  }
+  Report(report, "+");
+  for (;;) {
+    const uint8_t code = keyboard.KeyRead();
+    if (keyboard.ExtendedKey() && code == kResizeKey) {
+      Report(report, "W");
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02x,", code);
+      Report(report, hex);
+    }
+  }
+}
+
 // The reader as a shell runs a job: in a process group of its own, in the terminal's foreground,
 // under a parent in the same session, so that a stop signal really stops it. The parent reports
 // the job's pid first, then "S" at each stop.
+template <int (*kBody)(int)>
 int AsAJob(int report) {
   const pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
     while (tcgetpgrp(STDIN_FILENO) != getpgrp()) usleep(1000);
-    _exit(ShowAndWait(report));
+    _exit(kBody(report));
   }
   setpgid(job, job);
   tcsetpgrp(STDIN_FILENO, job);
@@ -86,7 +118,7 @@ pid_t JobOf(const PtyChild& child) { return static_cast<pid_t>(std::stoi(child.r
 TEST(TtySignalsTest, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgain) {
   for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU}) {
     SCOPED_TRACE(strsignal(signal_number));
-    PtyChild child(AsAJob);
+    PtyChild child(AsAJob<ShowAndWait>);
     ASSERT_TRUE(child.WaitForReports(1));
     ASSERT_TRUE(child.WaitForReports(child.reports().find(';') + 2)) << child.reports();  // "pid;+"
     const pid_t job = JobOf(child);
@@ -112,6 +144,53 @@ TEST(TtySignalsTest, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgai
     kill(job, SIGKILL);
     child.Finish();
   }
+}
+
+// Ctrl-Z typed in raw mode is a byte like any other; the keyboard stops the reader with it as the
+// terminal in its own modes would have, and a continue gives the whole frame back. Ctrl-C stays a
+// key.
+TEST(TtySignalsTest, CtrlZStopsTheReaderAndAContinueGivesTheWholeFrameBack) {
+  PtyChild child(AsAJob<ReadKeys>);
+  ASSERT_TRUE(child.WaitForReports(1));
+  ASSERT_TRUE(child.WaitForReports(child.reports().find(';') + 2)) << child.reports();  // "pid;+"
+  const pid_t job = JobOf(child);
+  std::string expected = child.reports();
+
+  child.Type("\x03");
+  expected += "03,";
+  ASSERT_TRUE(child.WaitForReports(expected.size())) << child.reports();
+  EXPECT_EQ(child.reports(), expected);
+
+  child.Type("\x1a");
+  expected += "S";
+  ASSERT_TRUE(child.WaitForReports(expected.size())) << child.reports();
+  EXPECT_EQ(child.reports(), expected);  // stopped, no key read
+  child.Drain();
+  AnsiInterpreter stopped = Shown(child);
+  EXPECT_FALSE(stopped.alt_screen());
+  EXPECT_TRUE(stopped.cursor_visible());
+  EXPECT_FALSE(stopped.input_mode(1007));
+  EXPECT_TRUE(child.SettingsRestored());
+
+  const size_t before_continue = child.output().size();
+  kill(job, SIGCONT);
+  expected += "W";
+  ASSERT_TRUE(child.WaitForReports(expected.size())) << child.reports();
+  EXPECT_EQ(child.reports(), expected);
+  child.Type("a");
+  expected += "61,";  // the frame is drawn before the next key is waited for
+  ASSERT_TRUE(child.WaitForReports(expected.size())) << child.reports();
+  child.Drain();
+  // What was written after the continue is the whole frame, on the alternate screen again.
+  AnsiInterpreter after(80, 25);
+  after.Feed(child.output().substr(before_continue));
+  EXPECT_TRUE(after.alt_screen());
+  EXPECT_TRUE(after.input_mode(1007));
+  EXPECT_EQ(after.PcCell(10, 5, {16, true}), (Cell{0xC9, 0x1F}));
+  EXPECT_EQ(after.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
+  EXPECT_TRUE(child.Raw());
+  kill(job, SIGKILL);
+  child.Finish();
 }
 
 TEST(TtySignalsTest, SuspendGivesTheTerminalBackAndResumeTakesItAgainWithTheWholeFrame) {

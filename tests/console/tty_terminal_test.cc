@@ -18,6 +18,8 @@
 #include <string>
 
 #include "console/exit_routines.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
 #include "tests/console/pty_child.h"
 #include "tests/support/ansi_interpreter.h"
 
@@ -26,6 +28,10 @@ namespace {
 
 using namespace pty;
 using testing::AnsiInterpreter;
+
+// Where the end's restore begins in what a child wrote: at its switch to the normal cursor keys,
+// the first after the frame (whose text holds "Quire").
+size_t RestoreAt(const std::string& out) { return out.find("\x1b[?1l", out.find("Quire")); }
 
 TEST(TtyTerminalTest, PresentsOnTheAlternateScreenAndGivesTheTerminalBack) {
   PtyChild child([](int report) {
@@ -42,13 +48,14 @@ TEST(TtyTerminalTest, PresentsOnTheAlternateScreenAndGivesTheTerminalBack) {
 
   // The picture as it stood before the terminal was given back, then after.
   const std::string& out = child.output();
-  const size_t leave = out.find("\x1b[?1l");  // the restore switches keypad transmit off first
+  const size_t leave = RestoreAt(out);
   ASSERT_NE(leave, std::string::npos);
   AnsiInterpreter term(80, 25);
   term.Feed(out.substr(0, leave));
   EXPECT_TRUE(term.alt_screen());
   EXPECT_TRUE(term.keypad_transmit());
   EXPECT_TRUE(term.meta_sends_escape());  // an xterm sends Alt keys as Esc prefixes meanwhile
+  EXPECT_TRUE(term.input_mode(1007));     // and the wheel as Up and Down
   EXPECT_EQ(term.PcCell(10, 5, {16, true}), (Cell{0xC9, 0x1F}));
   EXPECT_EQ(term.PcCell(16, 5, {16, true}), (Cell{0xBF, 0x1F}));
   EXPECT_EQ(term.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
@@ -57,6 +64,7 @@ TEST(TtyTerminalTest, PresentsOnTheAlternateScreenAndGivesTheTerminalBack) {
   EXPECT_FALSE(term.alt_screen());
   EXPECT_FALSE(term.keypad_transmit());
   EXPECT_FALSE(term.meta_sends_escape());
+  EXPECT_FALSE(term.input_mode(1007));
   EXPECT_TRUE(term.cursor_visible());
   EXPECT_TRUE(term.autowrap());
   EXPECT_EQ(term.sgr(), testing::Sgr{});
@@ -174,6 +182,127 @@ TEST(TtyTerminalTest, KeysArriveRawAndAChangeOfSizeIsReported) {
   EXPECT_EQ(child.reports(), "timeout,+keys,100x30");
 }
 
+// Reads on until the child has written `text` after the first `from` bytes; false after 10
+// seconds.
+bool WaitForOutput(PtyChild& child, std::string_view text, size_t from = 0) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (child.output().find(text, from) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(10000);
+    child.Drain();
+  }
+  return true;
+}
+
+constexpr int kForeignInputModes[] = {9, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1015, 1016, 2004};
+
+// A program that switched on mouse reports, paste markers and focus events and ended without
+// switching them off leaves none of them on once the reader has the terminal again, and nothing
+// switched on in the meantime survives the end. While the program has the terminal, the wheel is
+// the terminal's own again.
+TEST(TtyTerminalTest, InputModesAProgramLeftOnAreSwitchedOffAtTheTakeAndAtTheEnd) {
+  PtyChild child([](int report) {
+    std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+    if (!terminal) return 1;
+    terminal->Present(Window(), {});
+    terminal->HandToProgram();
+    terminal->WriteText("program:\x1b[?1000h\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b[?1004h\x1b[?1h");
+    terminal->TakeFromProgram();
+    terminal->Present(Window(), {});
+    Report(report, "+");
+    if (terminal->WaitForInput(-1) != InputWait::kReady) return 2;
+    terminal->WriteText("\x1b[?1002h\x1b[?1005h\x1b[?2004h");
+    return 0;
+  });
+  ASSERT_TRUE(child.WaitForReports(1)) << child.reports();
+  child.Drain();
+  const std::string taken = child.output();
+  const size_t program = taken.find("program:");
+  ASSERT_NE(program, std::string::npos);
+  AnsiInterpreter term(80, 25);
+  term.Feed(taken.substr(0, program));
+  EXPECT_FALSE(term.alt_screen());
+  EXPECT_FALSE(term.input_mode(1007));
+  EXPECT_FALSE(term.meta_sends_escape());
+  term.Feed(taken.substr(program));
+  EXPECT_TRUE(term.alt_screen());
+  for (const int mode : kForeignInputModes) {
+    EXPECT_FALSE(term.input_mode(mode)) << "after the take, mode " << mode;
+  }
+  EXPECT_TRUE(term.input_mode(1007));
+  EXPECT_TRUE(term.keypad_transmit());
+  EXPECT_EQ(term.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
+
+  child.Type("x");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child.reports();
+  term.Feed(child.output().substr(taken.size()));
+  for (const int mode : kForeignInputModes) {
+    EXPECT_FALSE(term.input_mode(mode)) << "after the end, mode " << mode;
+  }
+  EXPECT_FALSE(term.input_mode(1007));
+  EXPECT_FALSE(term.keypad_transmit());
+  EXPECT_FALSE(term.alt_screen());
+}
+
+// Outside the xterm family neither "meta sends escape" nor alternate scroll is asked for, and a
+// terminal that may show a question it does not know (the Linux console) is not asked one; the
+// modes a program may leave on are switched off all the same.
+TEST(TtyTerminalTest, TheLinuxConsoleIsAskedNothingButStillHasTheModesSwitchedOff) {
+  PtyChild child([](int report) {
+    setenv("TERM", "linux", 1);
+    std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+    return terminal ? 0 : 1;
+  });
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << child.reports();
+  const std::string& out = child.output();
+  EXPECT_EQ(out.find("$p"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?1007h"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?1036h"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?2026"), std::string::npos);
+  EXPECT_TRUE(out.starts_with("\x1b[?9l\x1b[?1000l")) << out;
+  const size_t end = out.find("\x1b[?9l", 1);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_NE(out.find("\x1b[?2004l\x1b[?1004l\x1b[?1l", end), std::string::npos);
+}
+
+// An xterm whose terminfo entry does not say whether it holds frames back is asked (DECRQM) at
+// the start, without waiting: the first frame goes out at once. The answer comes among the keys
+// and is no key; when it says the mode is there, the frames after it are held back whole.
+TEST(TtyTerminalTest, TheAnswerToTheQuestionForSynchronizedOutputDecidesTheFramesAfterIt) {
+  for (const bool supported : {true, false}) {
+    SCOPED_TRACE(supported ? "supported" : "not supported");
+    PtyChild child([](int report) {
+      std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+      if (!terminal) return 1;
+      Screen screen(25);
+      Keyboard keyboard(*terminal, screen);
+      screen.PutString(1, 1, 0x1F, "first");
+      Report(report, std::string(1, static_cast<char>(keyboard.KeyRead())));
+      screen.PutString(1, 1, 0x1F, "second");
+      Report(report, std::string(1, static_cast<char>(keyboard.KeyRead())));
+      return 0;
+    });
+    ASSERT_TRUE(WaitForOutput(child, "first")) << child.output();
+    const size_t first_frame = child.output().size();
+    EXPECT_NE(child.output().find("\x1b[?2026$p"), std::string::npos);
+    EXPECT_EQ(child.output().find("\x1b[?2026h"), std::string::npos);
+    child.Type(supported ? "\x1b[?2026;2$yx" : "\x1b[?2026;0$yx");
+    ASSERT_TRUE(child.WaitForReports(1));
+    EXPECT_EQ(child.reports(), "x");
+    ASSERT_TRUE(WaitForOutput(child, "second", first_frame)) << child.output();
+    const std::string second = child.output().substr(first_frame);
+    const size_t text = second.find("second");
+    EXPECT_EQ(second.rfind("\x1b[?2026h", text) != std::string::npos, supported) << second;
+    EXPECT_EQ(second.find("\x1b[?2026l", text) != std::string::npos, supported) << second;
+    child.Type("q");
+    const int status = child.Finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(child.reports(), "xq");
+  }
+}
+
 // Runs `body` in a child with standard input and output as given; what it reports.
 std::string OpenWith(const char* in, const char* out) {
   PtyChild child([&](int report) {
@@ -236,7 +365,7 @@ TEST(TtyTerminalTest, TheNoteForATooSmallTerminalSaysTheSizeEvenWhenNarrow) {
     ASSERT_TRUE(child.WaitForReports(1)) << child.reports();
     child.Finish();
     const std::string out = child.output();
-    const std::string shown = out.substr(0, out.find("\x1b[?1l"));  // before the end's restore
+    const std::string shown = out.substr(0, RestoreAt(out));
     testing::AnsiInterpreter term(columns, 10);
     term.Feed(shown);
     std::string words;

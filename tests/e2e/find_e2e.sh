@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Finding in the guide as a person would: a find, repeats with Enter and R, a failing find.
+# Finding in the guide as a person would: a find, repeats with Enter and R, a failing find; and in
+# a book of other languages, letters such as é, ß and ñ typed at the prompt.
 # Usage: find_e2e.sh QUIRE QUIRE_BIND QUIRE_UNBOUND
 source "$(dirname "$0")/lib.sh"
 QUIRE=$1
+BIND=$2
+UNBOUND=$3
 
 start 80 25 "$QUIRE"
 wait_for "Select with arrow keys"
@@ -47,4 +50,36 @@ expect_eq "$(screen | sed -n 2,24p)" "$page" "the page after a failed find"
 keys q
 expect_eq "$(wait_exit)" 0 "exit code"
 terminal_restored
+
+# Typed on a UTF-8 terminal, é, ß and ñ are the book's letters; a character code page 437 lacks
+# (€, ł) does nothing at the prompt.
+{
+  printf '@title Letters\n@section Only\n'
+  for text in 'Ein Brief von Michaël.' 'Aus der Hauptstraße.' 'Un año entero.' 'En España.'; do
+    for i in $(seq 1 30); do printf 'Filler line %d.\n' "$i"; done
+    printf '%s\n' "$text"
+  done
+} >"$E2E_DIR/letters.quire"
+"$BIND" "$E2E_DIR/letters.quire" --reader "$UNBOUND" -o "$E2E_DIR/letters" >/dev/null || fail "binding"
+start 80 25 "$E2E_DIR/letters"
+wait_for "Filler line 1."
+# find TEXT SHOWN HIT — types TEXT at the find's prompt, which then shows SHOWN; the global search
+# then shows the line HIT in row 12.
+find_text() {
+  keys f
+  wait_for " Text to find: "
+  keys -l "$1"
+  wait_for " Text to find: $2"
+  keys Enter
+  wait_for "<G>lobal or <L>ocal search?"
+  keys Enter
+  wait_for "$3"
+  expect_eq "$(cols 12 1 ${#3})" "$3" "the hit for $2 in row 12"
+}
+find_text "michaël" "michaël" "Ein Brief von Michaël."
+find_text "stra€ße" "straße" "Aus der Hauptstraße."
+find_text "añoł" "año" "Un año entero."
+find_text "españa" "españa" "En España."
+keys q
+expect_eq "$(wait_exit)" 0 "exit code of the letters book"
 finish

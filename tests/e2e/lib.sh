@@ -85,6 +85,14 @@ wait_exit() {
   echo none
 }
 
+# last_mode FILE N — how the bytes in FILE (a pane's output, from tmux pipe-pane) last set DEC
+# private mode N: h, l, or nothing.
+last_mode() {
+  local m
+  m=$(grep -aoE $'\e''\[\?'"$2"'[hl]' "$1" | tail -n 1)
+  printf '%s' "${m: -1}"
+}
+
 terminal_restored() {
   cmp -s "$E2E_DIR/stty-before" "$E2E_DIR/stty-after" || fail "terminal settings not restored"
 }

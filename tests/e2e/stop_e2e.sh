@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A stop from outside as a person meets it: the reader started from a shell, stopped with
-# kill -TSTP, the shell usable meanwhile, and after fg the reader's whole screen back and its keys
-# working.
+# A stop as a person meets it: the reader started from a shell, stopped with kill -TSTP and with
+# Ctrl-Z typed at it, the shell usable meanwhile, and after fg the reader's whole screen back and
+# its keys working; in an xterm, alternate scroll off while it is stopped and on again after fg.
 # Usage: stop_e2e.sh QUIRE QUIRE_BIND QUIRE_UNBOUND
 source "$(dirname "$0")/lib.sh"
 QUIRE=$1
@@ -34,4 +34,35 @@ keys PgDn
 wait_for " L:   45"
 keys q
 wait_for "prompt>"
+
+# Ctrl-Z typed at the page, in an xterm: the shell reports the stop, and fg gives the same page
+# back whole. The bytes the reader writes are read from the pane.
+OUT=$E2E_DIR/pane.out
+tm pipe-pane -t 0 -O "cat >> '$OUT'"
+keys clear Enter
+keys "TERM=xterm-256color $(printf '%q' "$QUIRE")" Enter
+wait_for "Select with arrow keys"
+keys Escape
+wait_for " L:   23"
+keys PgDn
+wait_for " L:   45"
+page_text() { screen | sed 's/ *$//'; }  # blanks written and cells erased look alike only so
+page=$(page_text)
+eventually h "alternate scroll while the reader runs" last_mode "$OUT" 1007
+keys C-z
+wait_for "Stopped"
+expect_screen "prompt>"
+eventually l "alternate scroll while the reader is stopped" last_mode "$OUT" 1007
+keys "echo after the stop" Enter
+wait_for "after the stop"
+keys "fg" Enter
+eventually "$page" "the page after fg" page_text
+eventually h "alternate scroll after fg" last_mode "$OUT" 1007
+keys Down
+wait_for " L:   46"
+keys C-c Up  # Ctrl-C is an ordinary key, which does nothing
+wait_for " L:   45"
+keys q
+wait_for "prompt>"
+eventually l "alternate scroll after q" last_mode "$OUT" 1007
 finish

@@ -143,6 +143,30 @@ TEST_F(FileSenderTest, TheOverwriteQuestionStandsOverTheStatusBar) {
   EXPECT_TRUE(shown.cursor_visible);
 }
 
+// A name typed with letters beyond ASCII names the file in UTF-8, as the screen showed it; the
+// name offered again and the progress line keep the code page 437 bytes. An existing file of that
+// UTF-8 name brings the overwrite question.
+TEST_F(FileSenderTest, ANameWithAccentedLettersNamesTheFileInUtf8) {
+  Build({.lines = {"new"}});
+  Send("w", Path("caf\xc3\xa9.txt"));
+  EXPECT_EQ(Read(Path("café.txt")), FileOf({"new"}));
+  EXPECT_FALSE(Exists(Path("caf\x82.txt")));
+  EXPECT_EQ(sender_.SendFileName(), Path("caf\x82.txt"));
+  bool progress_shown = false;
+  const std::string progress = " . . . sending text to " + UpperText(Path("caf\x82.txt")) + " ";
+  for (const Frame& f : terminal_.history()) {
+    progress_shown |= RowText(f, 25, 1, static_cast<int>(progress.size())) == progress;
+  }
+  EXPECT_TRUE(progress_shown);
+
+  Write(Path("café.txt"), "old");
+  Send("w", Path("caf\xc3\xa9.txt"), "n");
+  EXPECT_EQ(Read(Path("café.txt")), "old");
+  EXPECT_EQ(terminal_.pending_input(), 0u);  // the question took the "n"
+  Send("w", Path("caf\xc3\xa9.txt"), "y");
+  EXPECT_EQ(Read(Path("café.txt")), FileOf({"new"}));
+}
+
 // The existence test reads nothing: a file that cannot be read, and a link that leads nowhere
 // (the create would follow it), both bring the question.
 TEST_F(FileSenderTest, WhatTheNameShowsCountsAsExistingWithoutReadingIt) {

@@ -140,6 +140,21 @@ TEST_F(FinderTest, OnlyAToZAreFoldedAndRepeatsGoOnWithTheNextLine) {
   EXPECT_EQ(RowText(terminal_.presented(), 25, 21, 59), "- Repeat (global) search unsuccessful -");
 }
 
+// Letters typed on a UTF-8 terminal reach the find as their code page 437 bytes, and only a to z
+// are folded: "michaël" finds "Michaël", "straße" finds "STRAßE", and "ärger" not "Ärger".
+TEST_F(FinderTest, AccentedLettersTypedInUtf8FindThemselves) {
+  BuildBook({.lines = 600, .text = {{40, "x Micha\x89l"}, {80, "STRA\xe1" "E"}, {120, "\x8e" "rger"}}});
+  Find("micha\xc3\xabl");
+  EXPECT_EQ(finder_.ResumeLine(), 41);
+  EXPECT_EQ(FoundCells(), Cells(3, 9, 12));
+  Find("stra\xc3\x9f" "e");
+  EXPECT_EQ(finder_.ResumeLine(), 81);
+  EXPECT_EQ(FoundCells(), Cells(1, 6, 12));
+  Find("\xc3\xa4rger");
+  EXPECT_EQ(finder_.ResumeLine(), 81);
+  EXPECT_EQ(RowText(terminal_.presented(), 25, 26, 55), "- Global search unsuccessful -");
+}
+
 TEST_F(FinderTest, RepeatAfterTheLastHitReportsAndLeavesTheView) {
   BuildBook({.lines = 600, .text = {{500, "needle"}}});
   Find("needle");

@@ -328,6 +328,7 @@ void AnsiInterpreter::Csi(std::string_view seq) {
   const std::vector<int> p = Params(body);
   const int n = Param(p, 0, 1);
   if (dec_private) {
+    if (final_byte == 'p' && intermediates == "$") return;  // DECRQM: the answer is input
     if (final_byte != 'h' && final_byte != 'l') return Unknown(seq);
     for (const int mode : p) DecMode(mode, final_byte == 'h');
     return;
@@ -423,6 +424,14 @@ void AnsiInterpreter::DecMode(int mode, bool on) {
     case 7: autowrap_ = on; return;
     case 25: cursor_visible_ = on; return;
     case 1036: meta_sends_escape_ = on; return;
+    case 9: case 1000: case 1001: case 1002: case 1003: case 1004: case 1005: case 1006: case 1007:
+    case 1015: case 1016: case 2004:
+      if (on) {
+        input_modes_.insert(mode);
+      } else {
+        input_modes_.erase(mode);
+      }
+      return;
     case 2026:
       if (in_sync_ && !on) ++sync_frames_;
       in_sync_ = on;

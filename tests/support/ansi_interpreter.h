@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,9 @@ class AnsiInterpreter {
   bool autowrap() const { return autowrap_; }
   bool keypad_transmit() const { return keypad_; }
   bool meta_sends_escape() const { return meta_sends_escape_; }
+  // DEC private modes that change only what the terminal sends (mouse reports, paste markers,
+  // focus events, alternate scroll): whether `mode` is set.
+  bool input_mode(int mode) const { return input_modes_.count(mode) != 0; }
   int region_top() const { return top_; }
   int region_bottom() const { return bottom_; }
   bool in_sync() const { return in_sync_; }
@@ -121,6 +125,7 @@ class AnsiInterpreter {
   bool autowrap_ = true;
   bool keypad_ = false;
   bool meta_sends_escape_ = false;
+  std::set<int> input_modes_;
   bool in_sync_ = false;
   int sync_frames_ = 0;
   int output_scrolls_ = 0;

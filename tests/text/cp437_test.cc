@@ -62,6 +62,23 @@ TEST(Cp437Test, GlyphsOfTheBytesTheReaderUses) {
   }
 }
 
+// The letters beyond ASCII, written out as the glyphs they show: exactly these, and no sign,
+// frame piece or block.
+TEST(Cp437Test, TheLettersBeyondAsciiAreTheLatinAndGreekOnes) {
+  const std::u32string letters = U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜƒáíóúñÑªºαßΓπΣσµτΦΘΩδφε";
+  std::set<int> expected;
+  for (const char32_t c : letters) expected.insert(*Cp437FromCodePoint(c));
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(IsCp437Letter(static_cast<uint8_t>(b)), expected.count(b) == 1) << "byte " << b;
+  }
+}
+
+TEST(Cp437Test, TextToUtf8GivesEachBytesGlyph) {
+  EXPECT_EQ(Cp437ToUtf8("Micha\x89l Stra\xe1" "e.txt"), "Michaël Straße.txt");
+  EXPECT_EQ(Cp437ToUtf8(""), "");
+  EXPECT_EQ(Cp437ToUtf8("a\xa4\xc4"), "añ─");
+}
+
 TEST(Cp437Test, ReverseMapTakesAsciiAsItIsAndRefusesWhatThePcLacks) {
   EXPECT_EQ(Cp437FromCodePoint(U'a'), 'a');
   EXPECT_EQ(Cp437FromCodePoint(0x03), 0x03);  // control codes stay themselves
