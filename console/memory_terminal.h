@@ -67,6 +67,9 @@ class MemoryTerminal : public Terminal {
   // Recorded as "stop"; the terminal is then continued at once: the next wait reports a change
   // of size (of the same size), as the real terminal's continue does.
   void StopByKey() override;
+  // Stopped and continued, with the whole frame still to be asked for: the next wait is no wait
+  // on the user.
+  bool continuing() const { return continued_; }
   // Recorded as "report:mode M=S" for a DECRPM answer.
   void TakeReport(const TerminalReport& report) override;
   const std::vector<std::string>& events() const { return events_; }

@@ -94,7 +94,7 @@ class ScriptedTerminal : public MemoryTerminal {
   int steps() const { return steps_; }
 
   InputWait WaitForInput(int timeout_ms) override {
-    if (timeout_ms < 0) {
+    if (timeout_ms < 0 && !continuing()) {
       if (reader_ && broken_.empty()) broken_ = BrokenPromise(*reader_, *this);
       if (pending_input() == 0) TypeNext();
     }
