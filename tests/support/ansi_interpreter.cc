@@ -306,7 +306,10 @@ void AnsiInterpreter::CsiMove(char final_byte, const std::vector<int>& p) {
       return MoveCursor((wrap_pending_ ? columns_ + 1 : x_) - n, y_);
     case 'G':
     case '`': return MoveCursor(n, y_);
-    case 'd': return MoveToRow(n);
+    case 'd':
+      // tmux keeps a pending wrap across VPA; xterm ends it.
+      PendingWrapDiffers("VPA");
+      return MoveToRow(n);
     case 'I': return Tab(n);
     case 'Z': return BackTab(n);
     case 'g': {

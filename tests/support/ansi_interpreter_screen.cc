@@ -208,8 +208,13 @@ void AnsiInterpreter::MoveCursor(int x, int y) {
 
 // CUP's and VPA's row: in origin mode counted from the region's top and kept inside it.
 void AnsiInterpreter::MoveToRow(int row) {
-  if (origin_) return MoveCursor(x_, std::min(top_ + row - 1, bottom_));
-  MoveCursor(x_, row);
+  const bool pending = wrap_pending_;
+  if (origin_) {
+    MoveCursor(x_, std::min(top_ + row - 1, bottom_));
+  } else {
+    MoveCursor(x_, row);
+  }
+  wrap_pending_ = pending;
 }
 
 // CUU and CUD stop at the region's margin when they start inside it or on the far side of it:

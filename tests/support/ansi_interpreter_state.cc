@@ -125,7 +125,6 @@ void AnsiInterpreter::DecMode(int mode, bool on) {
     case 7: autowrap_ = on; return;
     case 25: cursor_visible_ = on; return;
     case 1036: meta_sends_escape_ = on; return;
-    case 1048: return on ? SaveCursor() : RestoreCursor();
     case 2026:
       if (in_sync_ && !on) ++sync_frames_;
       in_sync_ = on;
@@ -164,7 +163,9 @@ void AnsiInterpreter::AltScreen(int mode, bool on) {
     }
     alt_screen_ = true;
     saved_main_ = grid_;
-    std::fill(grid_.begin(), grid_.end(), Blank());
+    ScreenCell blank;  // in the default colours, whatever the pen (tmux)
+    blank.erased = true;
+    std::fill(grid_.begin(), grid_.end(), blank);
     return;
   }
   alt_screen_ = false;
@@ -222,7 +223,8 @@ void AnsiInterpreter::RestoreCursor() {
 
 // DECSTBM. A missing or 0 top is the first row; a bottom past the last row is the last row. A
 // bottom of 0 is the last row to xterm and the first to tmux. A region of fewer than two rows is
-// refused. The cursor goes home, to the region's top in origin mode.
+// refused. The cursor goes home: in origin mode xterm's home is the region's top, tmux's the
+// screen's.
 void AnsiInterpreter::SetRegion(const std::vector<int>& p) {
   const int top = p[0] > 0 ? p[0] : 1;
   if (p.size() > 1 && p[1] == 0) Unknown("DECSTBM with a bottom of 0");
@@ -230,7 +232,8 @@ void AnsiInterpreter::SetRegion(const std::vector<int>& p) {
   if (top >= bottom) return;
   top_ = top;
   bottom_ = bottom;
-  MoveCursor(1, origin_ ? top_ : 1);
+  if (origin_ && top_ > 1) Unknown("DECSTBM in origin mode");
+  MoveCursor(1, 1);
 }
 
 // RIS: the screen cleared in the default colours and every setting as at power-on. tmux stays
