@@ -279,5 +279,115 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SequencesAgainstTmuxTest,
                            return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
 
+// The writer's own streams: random frames, changes and scrolls for a kind of terminal, the
+// state carried from frame to frame as on a real terminal, compared at four points on the way.
+struct WriterCase {
+  const char* name;
+  TerminalCaps (*caps)();
+  int columns = 80;
+};
+
+void PrintTo(const WriterCase& c, std::ostream* out) { *out << c.name; }
+
+TerminalCaps Xterm() { return XtermCaps(); }
+TerminalCaps WithoutBce() {
+  TerminalCaps caps = XtermCaps();
+  caps.back_colour_erase = false;
+  return caps;
+}
+TerminalCaps WithoutCharacterEdits() {
+  TerminalCaps caps = XtermCaps();
+  caps.erase_characters = caps.insert_delete_chars = false;
+  return caps;
+}
+TerminalCaps WithoutRegion() {
+  TerminalCaps caps = XtermCaps();
+  caps.scroll_region = false;
+  return caps;
+}
+TerminalCaps ScrollsOnly() {
+  TerminalCaps caps = XtermCaps();
+  caps.index_lines = caps.insert_delete_lines = false;
+  return caps;
+}
+TerminalCaps IndexOnly() {
+  TerminalCaps caps = XtermCaps();
+  caps.scroll_up_down = caps.insert_delete_lines = false;
+  return caps;
+}
+TerminalCaps WithoutColumnRowAddress() {
+  TerminalCaps caps = XtermCaps();
+  caps.column_row_address = false;
+  return caps;
+}
+TerminalCaps EightColours() { return present_checks::CapsFor({8, true}); }
+TerminalCaps Monochrome() { return present_checks::CapsFor({0, false}); }
+TerminalCaps WithoutUtf8() { return present_checks::CapsFor({16, true}, false); }
+TerminalCaps Linux() { return CapsFromTerminfo("linux", true, false); }
+TerminalCaps Vt100() { return CapsFromTerminfo("vt100", true, false); }
+TerminalCaps Screen() { return CapsFromTerminfo("screen", true, false); }
+TerminalCaps Rxvt() { return CapsFromTerminfo("rxvt", true, false); }
+
+// The stream up to each of four points on the way.
+std::vector<std::string> WriterStream(const WriterCase& c, uint32_t seed) {
+  using namespace present_checks;
+  constexpr int kSteps = 400;
+  const TerminalCaps caps = c.caps();
+  Rng rng(seed);
+  const bool bright = rng.OneIn(2);
+  WriterState state;
+  state.columns = c.columns;
+  state.rows = 25;
+  std::string stream = "left by another program\r\n" CSI "44;1m";
+  if (caps.scroll_region) stream += CSI "3;9r";
+  Frame last = RandomFrame(rng, 25, bright);
+  stream += RenderFrame(nullptr, last, {}, caps, state);
+  std::vector<std::string> points;
+  for (int i = 1; i <= kSteps; ++i) {
+    Frame next = last;
+    std::vector<ScrollOp> ops;
+    if (rng.OneIn(2)) RandomScrolls(rng, next, ops);
+    if (rng.OneIn(2)) Mutate(rng, next);
+    stream += RenderFrame(&last, next, ops, caps, state);
+    last = next;
+    if (i % (kSteps / 4) == 0) points.push_back(stream);
+  }
+  return points;
+}
+
+class WriterStreamsAgainstTmuxTest : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(WriterStreamsAgainstTmuxTest, LeaveWhatTmuxLeaves) {
+  const std::unique_ptr<TmuxServer> tmux = StartTmux();
+  if (!tmux) GTEST_SKIP() << "tmux is not installed";
+  const WriterCase& c = GetParam();
+  std::vector<std::string> points;
+  for (const uint32_t seed : {1u, 2u}) {
+    for (std::string& point : WriterStream(c, seed)) points.push_back(std::move(point));
+  }
+  std::vector<TmuxStream> streams;
+  for (const std::string& point : points) streams.push_back({c.columns, 25, point});
+  const auto screens = tmux->Show(streams);
+  ASSERT_TRUE(screens) << tmux->error();
+  for (size_t i = 0; i < points.size(); ++i) {
+    SCOPED_TRACE("point " + std::to_string(i) + ", " + std::to_string(points[i].size()) + " bytes");
+    AnsiInterpreter term(c.columns, 25);
+    term.Feed(points[i]);
+    EXPECT_EQ(Differences(term, (*screens)[i]), "");
+    EXPECT_TRUE(term.unknown().empty()) << "the writer sent " << term.unknown()[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, WriterStreamsAgainstTmuxTest,
+    ::testing::Values(WriterCase{"xterm", Xterm}, WriterCase{"xterm_120_columns", Xterm, 120},
+                      WriterCase{"without_bce", WithoutBce}, WriterCase{"without_character_edits", WithoutCharacterEdits},
+                      WriterCase{"without_scroll_region", WithoutRegion}, WriterCase{"scrolls_only", ScrollsOnly},
+                      WriterCase{"index_only", IndexOnly}, WriterCase{"without_column_row_address", WithoutColumnRowAddress},
+                      WriterCase{"eight_colours", EightColours}, WriterCase{"monochrome", Monochrome},
+                      WriterCase{"without_utf8", WithoutUtf8}, WriterCase{"linux", Linux}, WriterCase{"vt100", Vt100},
+                      WriterCase{"screen", Screen}, WriterCase{"rxvt", Rxvt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quire

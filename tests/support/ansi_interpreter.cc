@@ -389,7 +389,7 @@ void AnsiInterpreter::Print(char32_t code_point, char raw) {
 // end.
 void AnsiInterpreter::Repeat(int n) {
   if (!last_printed_) return;
-  if (!repeatable_) return Unknown("REP of a character not just printed");
+  if (!repeatable_) Unknown("REP of a character not just printed");
   if (wrap_pending_ || n > columns_ - x_ + 1) Unknown("REP past the row's end");
   const auto [code_point, raw] = *last_printed_;
   for (int i = 0; i < n; ++i) Print(code_point, raw);
