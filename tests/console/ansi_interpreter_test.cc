@@ -18,7 +18,8 @@ using testing::AnsiInterpreter;
 
 bool Recorded(const AnsiInterpreter& term, const std::string& what) {
   const auto& u = term.unknown();
-  return std::any_of(u.begin(), u.end(), [&](const std::string& s) { return s.find(what) != std::string::npos; });
+  const auto says = [&](const std::string& s) { return s.find(what) != std::string::npos; };
+  return std::any_of(u.begin(), u.end(), says);
 }
 
 struct DifferingCase {
@@ -42,7 +43,8 @@ TEST(AnsiInterpreterTest, SequencesTerminalsDisagreeOnAreRecordedAndDoneAsXtermD
       {"REP past the row's end", CSI "1;9Ha" CSI "3bX", "REP past the row's end", 4, 2, "        aa"},
       {"DECRC of a pending wrap", CSI "1;10Hz" ESC "7" CSI "5;5H" ESC "8X", "DECRC of a pending wrap", 2, 2,
        "         z"},
-      {"A character after autowrap went off", CSI "1;10Hz" CSI "?7lX", "autowrap went off", 10, 1, "         X"},
+      {"A character after autowrap went off", CSI "1;10Hz" CSI "?7lX", "autowrap went off", 10, 1,
+       "         X"},
   };
   for (const DifferingCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,7 +32,7 @@ std::string Filled() {
   std::string bytes;
   for (int y = 1; y <= 12; ++y) {
     bytes += CSI + std::to_string(y) + ";1H";
-    for (int i = 0; i < 30; ++i) bytes += i % 10 == 0 ? static_cast<char>('a' + y - 1) : static_cast<char>('0' + i % 10);
+    for (int i = 0; i < 30; ++i) bytes += static_cast<char>(i % 10 == 0 ? 'a' + y - 1 : '0' + i % 10);
   }
   return bytes;
 }
@@ -186,9 +186,9 @@ std::vector<SequenceCase> NewSequenceCases() {
       {"Leaving origin mode homes to row 1", CSI "5;15r" CSI "?6h" CSI "3;3H" CSI "?6lX"},
       {"CUU in origin mode stops at the top margin", CSI "5;15r" CSI "?6h" CSI "3;3H" CSI "9AX"},
       {"Line feeds in origin mode scroll the region", kFill + CSI "5;8r" CSI "?6h" CSI "4;1Ha\nb\nc"},
-      {"RIS resets the screen and every setting", kFill + CSI "5;15r" CSI "?6h" CSI "31;44m" ESC "(0" CSI "?7l"
-                                                       CSI "?25l" CSI "?1h" ESC "=" CSI "?1000h" CSI "3g"
-                                                       CSI "7;7H" ESC "cq\tX" CSI "1;999HYZ"},
+      {"RIS resets the screen and every setting",
+       kFill + CSI "5;15r" CSI "?6h" CSI "31;44m" ESC "(0" CSI "?7l" CSI "?25l" CSI "?1h" ESC "=" CSI "?1000h"
+               CSI "3g" CSI "7;7H" ESC "cq\tX" CSI "1;999HYZ"},
       {"RIS forgets the saved cursor", CSI "7;7H" CSI "31m" ESC "7" ESC "c" ESC "8X"},
       {"NEL returns and feeds a line", "ab" ESC "Ec"},
   };
@@ -200,10 +200,11 @@ std::vector<SequenceCase> RenditionCases() {
       {"SGR 38;2 and 48;2 take direct colours", CSI "38;2;1;2;3mA" CSI "48;2;250;128;0mB" CSI "0mC"},
       {"SGR 38 and 48 with colons", CSI "38:5:100mA" CSI "48:2::10:20:30mB" CSI "38:2:4:5:6mC"},
       {"SGR 39 and 49 after extended colours", CSI "38;5;9;48;5;10mA" CSI "39mB" CSI "49mC"},
-      {"Erases in a palette background", kFill + CSI "48;5;22m" CSI "2;5H" CSI "K" CSI "3;5H" CSI "4X" CSI "4;5H"
-                                             CSI "2@" CSI "5;5H" CSI "3P" CSI "7;5H" CSI "1K"},
+      {"Erases in a palette background", kFill + CSI "48;5;22m" CSI "2;5H" CSI "K" CSI "3;5H" CSI "4X"
+                                             CSI "4;5H" CSI "2@" CSI "5;5H" CSI "3P" CSI "7;5H" CSI "1K"},
       {"Erases in a direct background", kFill + CSI "48;2;9;99;199m" CSI "2;5H" CSI "K" CSI "9;1H" CSI "J"},
-      {"Scrolls bring in the current background", kFill + CSI "44m" CSI "2;6r" CSI "2S" CSI "T" CSI "4;1H" CSI "L"},
+      {"Scrolls bring in the current background",
+       kFill + CSI "44m" CSI "2;6r" CSI "2S" CSI "T" CSI "4;1H" CSI "L"},
       {"Bright colours", CSI "91;102mA" CSI "97;107mB" CSI "90;100mC"},
       {"Attributes on and off", CSI "1;4;5;7;8mA" CSI "22mB" CSI "24mC" CSI "25mD" CSI "27mE" CSI "28mF"},
       {"SGR with empty parameters", CSI "31;;44mA" CSI ";1mB"},
@@ -267,8 +268,8 @@ TEST_P(SequencesAgainstTmuxTest, LeaveWhatTmuxLeaves) {
       EXPECT_TRUE(term.unknown().empty()) << term.unknown()[0];
     } else {
       const auto& u = term.unknown();
-      EXPECT_TRUE(std::any_of(u.begin(), u.end(), [&](const std::string& s) { return s.find(cases[i].differs) != s.npos; }))
-          << "not recorded: " << cases[i].differs;
+      const auto says = [&](const std::string& s) { return s.find(cases[i].differs) != std::string::npos; };
+      EXPECT_TRUE(std::any_of(u.begin(), u.end(), says)) << "not recorded: " << cases[i].differs;
     }
   }
 }
@@ -381,12 +382,14 @@ TEST_P(WriterStreamsAgainstTmuxTest, LeaveWhatTmuxLeaves) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, WriterStreamsAgainstTmuxTest,
     ::testing::Values(WriterCase{"xterm", Xterm}, WriterCase{"xterm_120_columns", Xterm, 120},
-                      WriterCase{"without_bce", WithoutBce}, WriterCase{"without_character_edits", WithoutCharacterEdits},
-                      WriterCase{"without_scroll_region", WithoutRegion}, WriterCase{"scrolls_only", ScrollsOnly},
-                      WriterCase{"index_only", IndexOnly}, WriterCase{"without_column_row_address", WithoutColumnRowAddress},
+                      WriterCase{"without_bce", WithoutBce},
+                      WriterCase{"without_character_edits", WithoutCharacterEdits},
+                      WriterCase{"without_scroll_region", WithoutRegion},
+                      WriterCase{"scrolls_only", ScrollsOnly}, WriterCase{"index_only", IndexOnly},
+                      WriterCase{"without_column_row_address", WithoutColumnRowAddress},
                       WriterCase{"eight_colours", EightColours}, WriterCase{"monochrome", Monochrome},
-                      WriterCase{"without_utf8", WithoutUtf8}, WriterCase{"linux", Linux}, WriterCase{"vt100", Vt100},
-                      WriterCase{"screen", Screen}, WriterCase{"rxvt", Rxvt}),
+                      WriterCase{"without_utf8", WithoutUtf8}, WriterCase{"linux", Linux},
+                      WriterCase{"vt100", Vt100}, WriterCase{"screen", Screen}, WriterCase{"rxvt", Rxvt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

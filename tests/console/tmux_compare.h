@@ -61,7 +61,8 @@ inline std::string Describe(const TmuxCell& c) {
 inline void CompareState(const AnsiInterpreter& term, const testing::TmuxState& s, std::string& out) {
   const auto check = [&out](const char* what, int interpreter, int tmux) {
     if (interpreter != tmux) {
-      out += std::string(what) + ": interpreter " + std::to_string(interpreter) + ", tmux " + std::to_string(tmux) + "\n";
+      out += std::string(what) + ": interpreter " + std::to_string(interpreter) + ", tmux " +
+             std::to_string(tmux) + "\n";
     }
   };
   check("cursor column (from 0, the width while a wrap is pending)",

@@ -258,8 +258,9 @@ void AnsiInterpreter::Csi(std::string_view seq) {
   if (intermediates == "$" && final_byte == 'p') return;  // DECRQM: only an answer, no effect
   if (!intermediates.empty()) return Unknown(seq);
   if (final_byte == 'm') return Sgrs(body);
-  if (std::string_view("HfABCDEFG`dZIg").find(final_byte) != std::string_view::npos) return CsiMove(final_byte, p);
-  if (std::string_view("JKLM@PXSTrb").find(final_byte) != std::string_view::npos) {
+  const auto among = [final_byte](std::string_view finals) { return finals.find(final_byte) != finals.npos; };
+  if (among("HfABCDEFG`dZIg")) return CsiMove(final_byte, p);
+  if (among("JKLM@PXSTrb")) {
     if ((final_byte == 'T' || final_byte == 'S') && p.size() > 1) return Unknown(seq);
     return CsiEdit(final_byte, p);
   }

@@ -158,13 +158,11 @@ std::vector<TmuxCell> Combine(int columns, int rows, const std::vector<std::vect
   TmuxCell unseen;
   unseen.rendition_known = false;
   std::vector<TmuxCell> cells(static_cast<size_t>(columns * rows), unseen);
-  for (int y = 0; y < rows; ++y) {
-    const auto row = static_cast<size_t>(y);
-    if (row < before.size() && !before[row].empty()) cells[row * static_cast<size_t>(columns)] = before[row][0];
-    for (int x = 1; x < columns && row < shifted.size(); ++x) {
-      if (static_cast<size_t>(x - 1) < shifted[row].size()) {
-        cells[row * static_cast<size_t>(columns) + static_cast<size_t>(x)] = shifted[row][static_cast<size_t>(x - 1)];
-      }
+  const auto width = static_cast<size_t>(columns);
+  for (size_t row = 0; row < static_cast<size_t>(rows); ++row) {
+    if (row < before.size() && !before[row].empty()) cells[row * width] = before[row][0];
+    for (size_t x = 1; x < width && row < shifted.size(); ++x) {
+      if (x - 1 < shifted[row].size()) cells[row * width + x] = shifted[row][x - 1];
     }
   }
   return cells;
@@ -178,8 +176,9 @@ std::vector<std::vector<TmuxCell>> ParseTmuxCapture(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-      const size_t end = text.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
-      if (end == std::string_view::npos) break;
+      size_t end = i + 2;
+      while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7E)) ++end;
+      if (end == text.size()) break;
       if (text[end] == 'm') ApplySgr(text.substr(i + 2, end - i - 2), pen);
       i = end + 1;
     } else if (c == '\x0e' || c == '\x0f') {
@@ -241,7 +240,8 @@ TmuxServer::Output TmuxServer::Run(const std::vector<std::string>& args, bool re
   std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view var(*e);
-    if (!var.starts_with("TMUX") && !var.starts_with("LANG=") && !var.starts_with("LC_")) env.emplace_back(var);
+    const bool replaced = var.starts_with("TMUX") || var.starts_with("LANG=") || var.starts_with("LC_");
+    if (!replaced) env.emplace_back(var);
   }
   std::vector<char*> argp, envp;
   for (std::string& a : argv) argp.push_back(a.data());
@@ -267,7 +267,9 @@ TmuxServer::Output TmuxServer::Run(const std::vector<std::string>& args, bool re
   close(pipe_fds[1]);
   Output out;
   char buffer[65536];
-  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.text.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    out.text.append(buffer, static_cast<size_t>(n));
+  }
   close(pipe_fds[0]);
   int status = 0;
   if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) out.status = WEXITSTATUS(status);
@@ -277,9 +279,9 @@ TmuxServer::Output TmuxServer::Run(const std::vector<std::string>& args, bool re
 std::string TmuxServer::Session(int columns, int rows) {
   const std::string name = "s" + std::to_string(columns) + "x" + std::to_string(rows);
   if (std::find(sessions_.begin(), sessions_.end(), name) != sessions_.end()) return name;
-  const Output out = Run({"new-session", "-d", "-s", name, "-x", std::to_string(columns), "-y", std::to_string(rows),
-                          "sleep 100000"},
-                         false);
+  const std::vector<std::string> command = {"new-session", "-d", "-s", name, "-x", std::to_string(columns),
+                                            "-y", std::to_string(rows), "sleep 100000"};
+  const Output out = Run(command, false);
   if (out.status != 0) {
     Fail("tmux new-session failed");
     return "";
@@ -351,8 +353,8 @@ std::optional<std::vector<TmuxScreen>> TmuxServer::Show(const std::vector<TmuxSt
     for (int y = 1; y <= s.rows; ++y) probe += "\x1b[" + std::to_string(y) + "H\x1b[P";
     std::ofstream(file + ".b", std::ios::binary) << probe << "\x1b]2;quire-b-" << target << '\a';
     // Raw output, so that LF stays LF.
-    const std::string command = "stty raw -echo; cat " + file + ".a; '" + tmux_ + "' wait-for quire-go-" + index +
-                                "; cat " + file + ".b; exec sleep 100000";
+    const std::string command = "stty raw -echo; cat " + file + ".a; '" + tmux_ + "' wait-for quire-go-" +
+                                index + "; cat " + file + ".b; exec sleep 100000";
     create.push_back({"new-window", "-d", "-t", target, command});
     capture.push_back({"display-message", "-p", "-t", target, kStateFormat});
     capture.push_back({"capture-pane", "-p", "-e", "-N", "-t", target});
@@ -362,7 +364,9 @@ std::optional<std::vector<TmuxScreen>> TmuxServer::Show(const std::vector<TmuxSt
     shifted.push_back({"display-message", "-p", kSeparator});
     kill.push_back({"kill-window", "-t", target});
   }
-  if (const Output out = RunAll(create); out.status != 0) return Fail("tmux new-window: " + out.text), std::nullopt;
+  if (const Output out = RunAll(create); out.status != 0) {
+    return Fail("tmux new-window: " + out.text), std::nullopt;
+  }
   if (!WaitForTitles(0, streams.size(), 'a')) return std::nullopt;
   const Output before = RunAll(capture);
   RunAll(go);
@@ -372,7 +376,8 @@ std::optional<std::vector<TmuxScreen>> TmuxServer::Show(const std::vector<TmuxSt
   const auto before_sections = Sections(before.text);
   const auto after_sections = Sections(after.text);
   if (before_sections.size() != streams.size() || after_sections.size() != streams.size()) {
-    return Fail("tmux captured " + std::to_string(before_sections.size()) + " panes: " + before.text), std::nullopt;
+    Fail("tmux captured " + std::to_string(before_sections.size()) + " panes: " + before.text);
+    return std::nullopt;
   }
   std::vector<TmuxScreen> screens;
   for (size_t i = 0; i < streams.size(); ++i) {
