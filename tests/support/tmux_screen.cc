@@ -222,7 +222,12 @@ TmuxServer::TmuxServer(std::string tmux)
 }
 
 TmuxServer::~TmuxServer() {
-  if (!sessions_.empty()) Run({"kill-server"}, false);
+  if (!sessions_.empty()) {
+    const std::vector<std::string> answer = Lines(Run({"display-message", "-p", "#{socket_path}"}).text);
+    const std::string socket = answer.empty() ? "" : answer[0];
+    Run({"kill-server"}, false);
+    if (socket.starts_with("/")) std::filesystem::remove(socket);  // tmux leaves it behind
+  }
   if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
