@@ -169,7 +169,7 @@ TEST(TtySignalsTest, CtrlZStopsTheReaderAndAContinueGivesTheWholeFrameBack) {
   AnsiInterpreter stopped = Shown(child);
   EXPECT_FALSE(stopped.alt_screen());
   EXPECT_TRUE(stopped.cursor_visible());
-  EXPECT_FALSE(stopped.input_mode(1007));
+  EXPECT_FALSE(stopped.mode(1007));
   EXPECT_TRUE(child.SettingsRestored());
 
   const size_t before_continue = child.output().size();
@@ -185,7 +185,7 @@ TEST(TtySignalsTest, CtrlZStopsTheReaderAndAContinueGivesTheWholeFrameBack) {
   AnsiInterpreter after(80, 25);
   after.Feed(child.output().substr(before_continue));
   EXPECT_TRUE(after.alt_screen());
-  EXPECT_TRUE(after.input_mode(1007));
+  EXPECT_TRUE(after.mode(1007));
   EXPECT_EQ(after.PcCell(10, 5, {16, true}), (Cell{0xC9, 0x1F}));
   EXPECT_EQ(after.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
   EXPECT_TRUE(child.Raw());

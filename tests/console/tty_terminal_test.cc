@@ -55,7 +55,7 @@ TEST(TtyTerminalTest, PresentsOnTheAlternateScreenAndGivesTheTerminalBack) {
   EXPECT_TRUE(term.alt_screen());
   EXPECT_TRUE(term.keypad_transmit());
   EXPECT_TRUE(term.meta_sends_escape());  // an xterm sends Alt keys as Esc prefixes meanwhile
-  EXPECT_TRUE(term.input_mode(1007));     // and the wheel as Up and Down
+  EXPECT_TRUE(term.mode(1007));     // and the wheel as Up and Down
   EXPECT_EQ(term.PcCell(10, 5, {16, true}), (Cell{0xC9, 0x1F}));
   EXPECT_EQ(term.PcCell(16, 5, {16, true}), (Cell{0xBF, 0x1F}));
   EXPECT_EQ(term.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
@@ -64,7 +64,7 @@ TEST(TtyTerminalTest, PresentsOnTheAlternateScreenAndGivesTheTerminalBack) {
   EXPECT_FALSE(term.alt_screen());
   EXPECT_FALSE(term.keypad_transmit());
   EXPECT_FALSE(term.meta_sends_escape());
-  EXPECT_FALSE(term.input_mode(1007));
+  EXPECT_FALSE(term.mode(1007));
   EXPECT_TRUE(term.cursor_visible());
   EXPECT_TRUE(term.autowrap());
   EXPECT_EQ(term.sgr(), testing::Sgr{});
@@ -222,14 +222,14 @@ TEST(TtyTerminalTest, InputModesAProgramLeftOnAreSwitchedOffAtTheTakeAndAtTheEnd
   AnsiInterpreter term(80, 25);
   term.Feed(taken.substr(0, program));
   EXPECT_FALSE(term.alt_screen());
-  EXPECT_FALSE(term.input_mode(1007));
+  EXPECT_FALSE(term.mode(1007));
   EXPECT_FALSE(term.meta_sends_escape());
   term.Feed(taken.substr(program));
   EXPECT_TRUE(term.alt_screen());
   for (const int mode : kForeignInputModes) {
-    EXPECT_FALSE(term.input_mode(mode)) << "after the take, mode " << mode;
+    EXPECT_FALSE(term.mode(mode)) << "after the take, mode " << mode;
   }
-  EXPECT_TRUE(term.input_mode(1007));
+  EXPECT_TRUE(term.mode(1007));
   EXPECT_TRUE(term.keypad_transmit());
   EXPECT_EQ(term.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));
 
@@ -238,9 +238,9 @@ TEST(TtyTerminalTest, InputModesAProgramLeftOnAreSwitchedOffAtTheTakeAndAtTheEnd
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child.reports();
   term.Feed(child.output().substr(taken.size()));
   for (const int mode : kForeignInputModes) {
-    EXPECT_FALSE(term.input_mode(mode)) << "after the end, mode " << mode;
+    EXPECT_FALSE(term.mode(mode)) << "after the end, mode " << mode;
   }
-  EXPECT_FALSE(term.input_mode(1007));
+  EXPECT_FALSE(term.mode(1007));
   EXPECT_FALSE(term.keypad_transmit());
   EXPECT_FALSE(term.alt_screen());
 }
