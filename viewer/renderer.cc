@@ -18,7 +18,6 @@ constexpr std::array<SchemeAttrs, kSchemeCount> kSchemes = {{
     {0x5E, 0x5F, 0x40}, {0x8F, 0x8E, 0x70}, {0x6E, 0x6F, 0x40},
 }};
 
-constexpr int kLastColumn = kScreenColumns;
 constexpr uint8_t kSectionSign = 0x15;
 
 std::string Chr(uint8_t c) { return std::string(1, static_cast<char>(c)); }
