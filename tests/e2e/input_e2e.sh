@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the reader asks of an xterm-like terminal for its input, and gives back, as a person meets
-# it: alternate scroll on while it runs and off around a program and after q; a program that turns
+# it: alternate scroll on while it runs and off around a program, a stop and after q; a program that turns
 # mouse reporting, paste markers and focus events on and dies leaves none of them on once the
 # reader is back; mouse reports that arrive at the page change nothing. tmux itself does not keep
 # mode 1007, so the bytes the reader writes are read from the pane.
@@ -68,4 +68,24 @@ terminal_restored
 eventually l "alternate scroll after q" last_mode "$OUT" 1007
 expect_eq "$(mouse_flags)" 0000 "the mouse flags after q"
 grep -qaF $'\e[?2026$p' "$OUT" || fail "no question for synchronized output"
+
+# A stop: the reader run from an interactive shell, whose job control stops it; alternate scroll
+# is off while the shell has the terminal and on again after fg.
+OUT2=$D/pane2.out
+new_server
+tm new-session -d -x 80 -y 25 "env PS1='prompt> ' TERM=xterm-256color bash --norc --noprofile"
+wait_for "prompt>"
+tm pipe-pane -t 0 -O "cat >> '$OUT2'"
+keys "$(printf '%q' "$D/book")" Enter
+wait_for "A page with one program"
+eventually h "alternate scroll before the stop" last_mode "$OUT2" 1007
+keys C-z
+wait_for "Stopped"
+eventually l "alternate scroll while stopped" last_mode "$OUT2" 1007
+keys "fg" Enter
+wait_for "A page with one program"
+eventually h "alternate scroll after fg" last_mode "$OUT2" 1007
+keys q
+wait_for "prompt>"
+eventually l "alternate scroll after q from the shell" last_mode "$OUT2" 1007
 finish

@@ -23,17 +23,21 @@ trap cleanup EXIT
 start() {
   local width=$1 height=$2
   shift 2
-  # Each run gets a server of its own: a new session on the socket of a server that is still
-  # shutting down could reach the dying server.
-  tm kill-server 2>/dev/null || true
-  E2E_STARTS=$((E2E_STARTS + 1))
-  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_STARTS"
+  new_server
   rm -f "$E2E_DIR"/rc "$E2E_DIR"/stty-*
   local cmd
   cmd=$(printf '%q ' "$@")
   # tmux gives a new pane its own TERM, so the program's is set in the command itself.
   tm new-session -d -x "$width" -y "$height" \
     "stty -g > $E2E_DIR/stty-before; TERM=${E2E_TERM:-tmux-256color} $cmd; echo \$? > $E2E_DIR/rc; stty -g > $E2E_DIR/stty-after; sleep 30"
+}
+
+# new_server — the tmux server before goes; the next session starts a server of its own: a new
+# session on the socket of a server that is still shutting down could reach the dying server.
+new_server() {
+  tm kill-server 2>/dev/null || true
+  E2E_STARTS=$((E2E_STARTS + 1))
+  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_STARTS"
 }
 
 keys() { tm send-keys -t 0 "$@"; }

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 QUIRE=$1
 
-tm kill-server 2>/dev/null || true
+new_server
 tm new-session -d -x 80 -y 25 "env PS1='prompt> ' TERM=tmux-256color bash --norc --noprofile"
 wait_for "prompt>"
 # The reader is this shell's child: other tests may run readers at the same time.
