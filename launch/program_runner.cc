@@ -64,17 +64,20 @@ int StartAndWait(const std::string& path, const std::string& name, const std::st
   pid_t pid = 0;
   const int error = posix_spawn(&pid, path.c_str(), nullptr, attributes.get(), argv.data(), environ);
   if (error != 0) return RunResultForErrno(error, path);
+  const RunningProgram running(pid);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return run_result::kRan;
 }
 
-// The program file found replaces the name; a name that is not found is still tried as it is,
-// and the start's own failure tells why (not found, or a directory on the way that is missing).
+// The program file found replaces the name. A path that is not found is still tried as it is, and
+// the start's own failure tells why (not found, or a directory on the way that is missing); a
+// name without a "/" that PATH does not have is not found, and never tried in the current
+// directory.
 int ProgramRunner::RunProgram(const std::string& name, const std::string& parameters, bool no_swap) {
   const std::optional<std::string> found = FindProgramFile(name, std::getenv("PATH"));
-  if (!found && name.empty()) return run_result_ = run_result::kNotFound;
+  if (!found && name.find('/') == std::string::npos) return run_result_ = run_result::kNotFound;
   const std::string path = found.value_or(name);
   const std::string swap_path = swap_names_.ChooseIn(SwapDirectory());
   const auto run = [&] { return StartAndWait(path, name, parameters); };

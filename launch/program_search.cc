@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -21,31 +22,33 @@ bool IsFile(const std::string& path) {
   return stat(path.c_str(), &found) == 0 && !S_ISDIR(found.st_mode);
 }
 
-// A relative path completed against the current directory.
-std::string FullPath(const std::string& path) {
-  if (path.starts_with('/')) return path;
+// A relative path completed against the current directory ("./" in front of it dropped).
+std::string FullPath(std::string_view path) {
+  if (path.starts_with('/')) return std::string(path);
+  while (path.starts_with("./")) path.remove_prefix(2);
   char here[PATH_MAX];
-  if (getcwd(here, sizeof here) == nullptr) return path;
+  if (getcwd(here, sizeof here) == nullptr) return std::string(path);
   std::string full = here;
   if (!full.ends_with('/')) full += '/';
-  return full + path;
+  return full.append(path);
 }
 
+// The PATH's directories; an empty entry is the current directory, as execvp reads it.
 std::vector<std::string> PathEntries(const char* path) {
   std::vector<std::string> entries;
   if (path == nullptr) return entries;
   const std::string_view all(path);
   size_t start = 0;
   for (;;) {
-    const size_t end = all.find(':', start);
-    entries.emplace_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return entries;
+    const size_t end = std::min(all.find(':', start), all.size());
+    const std::string_view entry = all.substr(start, end - start);
+    entries.emplace_back(entry.empty() ? "." : entry);
+    if (end == all.size()) return entries;
     start = end + 1;
   }
 }
 
-std::optional<std::string> SearchFile(const std::string& name, const std::vector<std::string>& entries) {
-  if (IsFile(name)) return FullPath(name);
+std::optional<std::string> SearchPath(const std::string& name, const std::vector<std::string>& entries) {
   for (const std::string& directory : entries) {
     const std::string candidate = directory.ends_with('/') ? directory + name : directory + "/" + name;
     if (IsFile(candidate)) return FullPath(candidate);
@@ -53,19 +56,35 @@ std::optional<std::string> SearchFile(const std::string& name, const std::vector
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> FindProgramFile(const std::string& name, const char* path) {
-  if (name.empty()) return std::nullopt;
-  if (Exists(name)) return name;
-  const std::vector<std::string> entries = PathEntries(path);
-  if (std::optional<std::string> found = SearchFile(name, entries)) return found;
-  const size_t last_part = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+// ".com", then ".exe", for a name whose last part holds no "."; `find` looks for each.
+template <typename Find>
+std::optional<std::string> WithExtensions(const std::string& name, Find find) {
+  const size_t slash = name.rfind('/');
+  const size_t last_part = slash == std::string::npos ? 0 : slash + 1;
   if (name.find('.', last_part) != std::string::npos) return std::nullopt;
   for (const char* extension : {".com", ".exe"}) {
-    if (std::optional<std::string> found = SearchFile(name + extension, entries)) return found;
+    if (std::optional<std::string> found = find(name + extension)) return found;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+// A name with a "/" is a path, relative to the current directory or not; a name without one is
+// looked for along PATH alone, never in the current directory unless PATH names it, so that a
+// book read in a folder of downloads cannot be made to run what was put there.
+std::optional<std::string> FindProgramFile(const std::string& name, const char* path) {
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string::npos) {
+    if (Exists(name)) return name;
+    return WithExtensions(name, [](const std::string& file) -> std::optional<std::string> {
+      if (IsFile(file)) return FullPath(file);
+      return std::nullopt;
+    });
+  }
+  const std::vector<std::string> entries = PathEntries(path);
+  if (std::optional<std::string> found = SearchPath(name, entries)) return found;
+  return WithExtensions(name, [&](const std::string& file) { return SearchPath(file, entries); });
 }
 
 std::string SwapNames::SwapName() const {

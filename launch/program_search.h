@@ -8,13 +8,16 @@
 
 namespace quire {
 
-// The program file for `name`, as written in the marker (file names are case-sensitive):
-// 1. anything under the name itself, a directory included: the name unchanged;
-// 2. else a file (not a directory) under the name, in the current directory, then in each
-//    directory of `path` (the PATH variable, entries split at ":", a "/" put between directory
-//    and name unless the directory ends in one; nullptr: no PATH), as its full path;
-// 3. else, when the name's last part holds no ".", the same for the name with ".com", then with
-//    ".exe".
+// The program file for `name`, as written in the marker (file names are case-sensitive).
+// A name with a "/" is a path, relative to the current directory or not:
+// 1. anything under it, a directory included: the name unchanged;
+// 2. else, when its last part holds no ".", a file (not a directory) under the name with ".com",
+//    then with ".exe", as its full path.
+// A name without a "/" is looked for along `path` alone (the PATH variable, entries split at ":",
+// an empty entry the current directory, a "/" put between directory and name unless the
+// directory ends in one; nullptr: no PATH), never in the current directory unless PATH names it:
+// 1. a file (not a directory) under the name in each directory in order, as its full path;
+// 2. else, when the name holds no ".", the same for the name with ".com", then with ".exe".
 // Empty when nothing is found.
 std::optional<std::string> FindProgramFile(const std::string& name, const char* path);
 

@@ -37,7 +37,7 @@ class ProgramSearchTest : public ::testing::Test {
   char before_[PATH_MAX] = {};
 };
 
-TEST_F(ProgramSearchTest, TheNameItselfThenThePathThenComAndExe) {
+TEST_F(ProgramSearchTest, ANameAlongThePathAloneThenComAndExe) {
   const std::string p1 = At("p1");
   const std::string p2 = At("p2");
   const std::string both = p1 + ":" + p2;
@@ -46,9 +46,10 @@ TEST_F(ProgramSearchTest, TheNameItselfThenThePathThenComAndExe) {
     std::string path;
     std::optional<std::string> found;
   } cases[] = {
-      {"local", both, "local"},                    // in the current directory: unchanged
-      {"dirprog", both, "dirprog"},                // a directory counts there, and fails to start
-      {"sub/prog", both, "sub/prog"},
+      {"local", both, std::nullopt},               // in the current directory only: not looked for there
+      {"local", both + ":.", At("cwd/local")},     // unless PATH names it
+      {"local", both + ":", At("cwd/local")},      // an empty entry is the current directory
+      {"dirprog", both + ":.", std::nullopt},      // a directory is no program along PATH
       {"tool", both, At("p1/tool")},               // the PATH in its order
       {"tool", p2 + ":" + p1, At("p2/tool")},
       {"tool", p1 + "/", At("p1/tool")},           // no second "/"
@@ -60,18 +61,38 @@ TEST_F(ProgramSearchTest, TheNameItselfThenThePathThenComAndExe) {
       {"tooldir", both, At("p2/tooldir")},         // a directory on the PATH is no file
       {"TOOL", both, std::nullopt},                // names are case-sensitive
       {"tool", "/no/such:/dirs", std::nullopt},
-      {"etc/passwd", "", "/etc/passwd"},          // an empty entry puts only "/" before the name
       {"", both, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(FindProgramFile(c.name, c.path.c_str()), c.found) << c.name << " on " << c.path;
   EXPECT_EQ(FindProgramFile("tool", nullptr), std::nullopt);  // no PATH at all
 }
 
-TEST_F(ProgramSearchTest, AFileFoundInTheCurrentDirectoryIsItsFullPath) {
+TEST_F(ProgramSearchTest, ANameWithASlashIsAPathAsWritten) {
+  const std::string both = At("p1") + ":" + At("p2");
+  const struct {
+    const char* name;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"./local", "./local"},                      // beside the reader's working directory: unchanged
+      {"sub/prog", "sub/prog"},
+      {"./dirprog", "./dirprog"},                  // anything under the name counts, and fails to start
+      {"p1/tool", std::nullopt},                   // never along PATH
+      {"./nothing", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindProgramFile(c.name, both.c_str()), c.found) << c.name;
+  EXPECT_EQ(FindProgramFile(At("p1/tool"), ""), At("p1/tool"));
+}
+
+TEST_F(ProgramSearchTest, APathWithoutItsExtensionFindsItWithComThenExe) {
   std::ofstream(At("cwd/here.com")) << "x";
+  std::ofstream(At("cwd/here.exe")) << "x";
+  std::ofstream(At("cwd/there.exe")) << "x";
   char here[PATH_MAX];
   getcwd(here, sizeof here);
-  EXPECT_EQ(FindProgramFile("here", ""), std::string(here) + "/here.com");
+  EXPECT_EQ(FindProgramFile("./here", ""), std::string(here) + "/here.com");
+  EXPECT_EQ(FindProgramFile("./there", ""), std::string(here) + "/there.exe");
+  EXPECT_EQ(FindProgramFile("here", ""), std::string(here) + "/here.com");  // the empty entry of PATH
+  EXPECT_EQ(FindProgramFile("here", "/usr/bin"), std::nullopt);
 }
 
 TEST_F(ProgramSearchTest, TheSwapNameMovesPastTakenNamesAndKeepsItsDigit) {
