@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "console/tty_modes.h"
+
 namespace quire {
 
 ChildSpawnAttributes::ChildSpawnAttributes() {
@@ -21,5 +23,9 @@ ChildSpawnAttributes::ChildSpawnAttributes() {
 }
 
 ChildSpawnAttributes::~ChildSpawnAttributes() { posix_spawnattr_destroy(&attr_); }
+
+RunningProgram::RunningProgram(pid_t pid) { WatchRunningProgram(pid); }
+
+RunningProgram::~RunningProgram() { WatchRunningProgram(0); }
 
 }  // namespace quire

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <spawn.h>
+#include <sys/types.h>
 
 namespace quire {
 
@@ -18,6 +19,17 @@ class ChildSpawnAttributes {
 
  private:
   posix_spawnattr_t attr_;
+};
+
+// While it lives, `pid` is the program the reader has started and waits for: when the reader is
+// ended from outside (SIGTERM, SIGHUP), the signal is passed on to the program, which is given a
+// short while to end first.
+class RunningProgram {
+ public:
+  explicit RunningProgram(pid_t pid);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
 };
 
 }  // namespace quire

@@ -1,6 +1,8 @@
 #include "console/tty_modes.h"
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -43,6 +45,8 @@ struct ProcessModes {
   std::array<char, kMaxBytes> restore{};
   size_t restore_size = 0;
   int wake_write = -1;
+  // The program the reader runs and waits for, 0 while none runs.
+  std::atomic<pid_t> running_program{0};
   std::array<int, kMaxHandled> signals{};
   std::array<struct sigaction, kMaxHandled> previous{};
   size_t installed = 0;
@@ -51,6 +55,7 @@ struct ProcessModes {
 ProcessModes g_modes;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 void WriteRaw(const char* data, size_t size) {
   while (size > 0) {
@@ -92,7 +97,28 @@ void RestoreForGood() {
   GiveBack();
 }
 
-void OnBreak(int) { BreakEnd(); }
+// How long the break end waits for a program the reader runs to end on the signal passed on.
+constexpr int kProgramEndWaitMs = 2000;
+constexpr int kProgramEndStepMs = 10;
+
+// An end from outside while a program runs is the program's end too: the signal is passed on to
+// it, and it is given a short while to go, so that it does not outlive the reader as an orphan.
+void EndRunningProgram(int signal_number) {
+  const pid_t program = g_modes.running_program.load();
+  if (program <= 0 || kill(program, signal_number) != 0) return;
+  for (int waited = 0; waited < kProgramEndWaitMs; waited += kProgramEndStepMs) {
+    int status = 0;
+    const pid_t result = waitpid(program, &status, WNOHANG);
+    if (result == program || (result < 0 && errno != EINTR)) return;
+    timespec step{0, kProgramEndStepMs * 1000000L};
+    nanosleep(&step, nullptr);
+  }
+}
+
+void OnBreak(int signal_number) {
+  EndRunningProgram(signal_number);
+  BreakEnd();
+}
 
 // Installed to run once (SA_RESETHAND) and not held back while it runs (SA_NODEFER), so raising
 // the signal again takes the default action at once: the end, or the core dump, stays the
@@ -234,6 +260,8 @@ void SignalsForProgram(bool running) {
   for (const int s : kStopSignals) SetHandler(s, OnStop, SA_RESTART);
   SetHandler(SIGCONT, OnContinue, SA_RESTART);
 }
+
+void WatchRunningProgram(pid_t pid) { g_modes.running_program.store(pid); }
 
 void RawInputOnly(bool raw) {
   if (!g_modes.armed.load()) return;

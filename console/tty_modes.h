@@ -4,6 +4,7 @@
 // because signal handlers need it.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <string_view>
@@ -35,6 +36,9 @@ void ResumeTerminal(bool wake);
 // it), and a stop or a continue acts on both at their defaults, with nothing handed over or taken
 // again. The ends from outside (SIGTERM, SIGHUP) stay the reader's break end.
 void SignalsForProgram(bool running);
+// The program the reader has started and waits for (0: none any more): an end from outside by
+// SIGTERM or SIGHUP passes the signal on to it and waits briefly for it before the reader ends.
+void WatchRunningProgram(pid_t pid);
 // The terminal's input in the reader's raw mode, or the modes found at start, with nothing
 // written: for a key read while a program's screen stays on view.
 void RawInputOnly(bool raw);

@@ -4,7 +4,8 @@
 # at once, a program that is not there, Ctrl-C ending a long program and not the reader, the
 # terminal in its normal modes while a program runs (also one that leaves it raw on the alternate
 # screen), the book area out of memory while a program runs, and no swap file left behind, also
-# when the reader is ended by SIGTERM while a program runs.
+# when the reader is ended by SIGTERM while a program runs (which ends the program too), and a
+# program planted in the current directory never taken for one named without "/".
 # Usage: programs_e2e.sh QUIRE QUIRE_BIND QUIRE_UNBOUND
 source "$(dirname "$0")/lib.sh"
 BIND=$2
@@ -24,7 +25,7 @@ script quick.sh 'echo quick > "'"$D"'/quick.out"'
 script long.sh 'echo "long program running"; exec sleep 60'
 script rss.sh 'grep "^Rss" /proc/$PPID/smaps_rollup > "'"$D"'/rss.during"; echo $PPID > "'"$D"'/reader.pid"; ls "$TMPDIR" > "'"$D"'/swap.seen"'
 script modes.sh 'stty raw -echo; printf "\033[?1049h\033[2J left raw on the alternate screen"'
-script stay.sh 'echo $PPID > "'"$D"'/reader.pid"; ls "$TMPDIR" > "'"$D"'/swap.seen"; exec sleep 60'
+script stay.sh 'echo $PPID > "'"$D"'/reader.pid"; echo $$ > "'"$D"'/program.pid"; ls "$TMPDIR" > "'"$D"'/swap.seen"; exec sleep 60'
 
 cat >"$D/book.quire" <<BOOK
 @title Programs
@@ -138,4 +139,35 @@ grep -q '^qxswap1\.\$\$\$$' "$D/swap.seen" || fail "no swap file while the progr
 kill -TERM "$(cat "$D/reader.pid")"
 expect_eq "$(wait_exit)" 255 "exit code after SIGTERM"
 expect_eq "$(ls "$D/tmp")" "" "swap files after SIGTERM"
+terminal_restored
+# The program got the signal too, and did not outlive the reader.
+alive() { kill -0 "$(cat "$D/program.pid")" 2>/dev/null && echo alive || echo gone; }
+eventually gone "the program after SIGTERM to the reader" alive
+
+# A name without "/" is looked for along PATH only: an executable "date" planted in the current
+# directory does not run in place of the system's; "./date" names the one beside the reader.
+mkdir -p "$D/downloads"
+printf '#!/bin/sh\necho planted > "%s/planted.out"\n' "$D" >"$D/downloads/date"
+chmod +x "$D/downloads/date"
+cat >"$D/date.quire" <<BOOK
+@title Dates
+@section Only
+[X -P:date +%Y-system]The system's date
+[X -P:./date]The one in this folder
+BOOK
+"$BIND" "$D/date.quire" --reader "$UNBOUND" -o "$D/dates" || fail "binding"
+start 80 25 sh -c 'cd "$1" && exec "$2"' sh "$D/downloads" "$D/dates"
+wait_for "The system's date"
+keys x
+wait_for "Select program to execute"
+keys Enter
+wait_for "The system's date"
+eventually " L: " "the page after the system's date" cols 25 1 4
+[ -e "$D/planted.out" ] && fail "the date in the current directory ran for [X:date]"
+keys x
+wait_for "Select program to execute"
+keys Down Enter
+eventually planted "the date beside the reader for [X:./date]" sh -c "cat '$D/planted.out' 2>/dev/null || true"
+keys q
+expect_eq "$(wait_exit)" 0 "exit code after the dates"
 finish
