@@ -29,9 +29,10 @@ constexpr std::string_view kUsage =
 }  // namespace
 
 InfoRequest ReadInfoRequest(const std::vector<std::string>& args) {
-  if (args.size() != 1) return InfoRequest::kNone;
-  if (args[0] == "--help") return InfoRequest::kHelp;
-  if (args[0] == "--version") return InfoRequest::kVersion;
+  for (const std::string& arg : args) {
+    if (arg == "--help") return InfoRequest::kHelp;
+    if (arg == "--version") return InfoRequest::kVersion;
+  }
   return InfoRequest::kNone;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <streambuf>
 #include <string_view>
 
 #include "bind/book_compiler.h"
@@ -15,6 +16,7 @@
 #include "bind/source_writer.h"
 #include "book/book_image.h"
 #include "book/image_check.h"
+#include "text/utf8.h"
 #include "version.h"
 
 namespace quire {
@@ -382,18 +384,51 @@ std::string DefaultReader(const BindEnvironment& environment) {
   return "";
 }
 
-int RunBindCommand(const std::vector<std::string>& args, const BindEnvironment& environment,
+namespace {
+
+// What the binder writes for the user goes out a line at a time with its control bytes shown,
+// never sent: a file name or a value from the command line may hold any byte, and a terminal
+// would act on an escape sequence among them.
+class ShownLines : public std::streambuf {
+ public:
+  explicit ShownLines(std::ostream& to) : to_(to) {}
+  ~ShownLines() override { sync(); }
+  ShownLines(const ShownLines&) = delete;
+  ShownLines& operator=(const ShownLines&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    line_ += traits_type::to_char_type(c);
+    if (c == '\n') sync();
+    return c;
+  }
+  int sync() override {
+    to_ << WithControlsShown(line_);
+    to_.flush();
+    line_.clear();
+    return 0;
+  }
+
+ private:
+  std::ostream& to_;
+  std::string line_;
+};
+
+int RunCommandLine(const std::vector<std::string>& args, const BindEnvironment& environment,
                    std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     err << kHelp;
     return 2;
   }
   std::string error;
-  const std::optional<Options> options = OptionParser(args).Parse(error);
+  std::optional<Options> options = OptionParser(args).Parse(error);
   if (!options) {
     err << "quire-bind: " << error << " (see quire-bind --help)\n";
     return 2;
   }
+  // "-" is standard output, as it is to every command that writes a file.
+  if (options->output == "-") options->output = "/dev/stdout";
   if (options->help) {
     out << kHelp;
     return 0;
@@ -415,6 +450,17 @@ int RunBindCommand(const std::vector<std::string>& args, const BindEnvironment& 
     return 2;
   }
   return Command(environment, overrides, out, err).Run(*options);
+}
+
+}  // namespace
+
+int RunBindCommand(const std::vector<std::string>& args, const BindEnvironment& environment,
+                   std::ostream& out, std::ostream& err) {
+  ShownLines shown_out(out);
+  ShownLines shown_err(err);
+  std::ostream safe_out(&shown_out);
+  std::ostream safe_err(&shown_err);
+  return RunCommandLine(args, environment, safe_out, safe_err);
 }
 
 }  // namespace quire

@@ -24,6 +24,9 @@ int Run(int argc, char** argv) {
   // An output pipe or FIFO whose reader goes away fails the write, and that is reported as a
   // fault of the output like any other, instead of ending the binder without a word.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit (ulimit -f) is a write that fails with EFBIG, reported, and the temporary
+  // file removed, instead of SIGXFSZ ending the binder without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   quire::BindEnvironment environment;
   environment.self_executable = SelfExecutable();

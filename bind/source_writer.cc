@@ -11,6 +11,7 @@
 #include "book/line_decoder.h"
 #include "book/phrase_table.h"
 #include "text/cp437.h"
+#include "text/strings.h"
 #include "text/utf8.h"
 
 namespace quire {

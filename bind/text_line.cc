@@ -7,6 +7,7 @@
 
 #include "bind/utf8.h"
 #include "text/cp437.h"
+#include "text/strings.h"
 
 namespace quire {
 namespace {
@@ -186,11 +187,5 @@ bool Converter::Fail(size_t index, std::string message) {
 TextLineResult ConvertTextLine(std::u32string_view chars) { return Converter(chars).Line(); }
 
 TextValueResult ConvertTextValue(std::u32string_view chars) { return Converter(chars).Value(); }
-
-std::string HexByte(uint8_t b) {
-  char s[4];
-  std::snprintf(s, sizeof s, "%02X", b);
-  return s;
-}
 
 }  // namespace quire

@@ -17,9 +17,6 @@ struct TextLineResult {
 };
 using TextValueResult = TextLineResult;
 
-// Two upper-case hexadecimal digits.
-std::string HexByte(uint8_t b);
-
 // A text line: "{u}", "{b}", "{i}" and their closing forms become the emphasis codes, "{xHH}" any
 // byte but 0Dh, "{{" and "}}" braces, "{}" nothing, and a leading "@@" a single "@". Tabs stay
 // tabs.

@@ -60,4 +60,9 @@ int PosOf(std::string_view pattern, std::string_view text) {
   }
 }
 
+std::string HexByte(uint8_t b) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {kHex[b >> 4], kHex[b & 0x0F]};
+}
+
 }  // namespace quire

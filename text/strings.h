@@ -17,6 +17,9 @@ inline uint8_t UpperKey(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<u
 // and a printer command are split, with no shell.
 std::vector<std::string> SplitAtBlanks(std::string_view text);
 
+// Two upper-case hexadecimal digits.
+std::string HexByte(uint8_t b);
+
 // N copies of ch (empty for n <= 0).
 std::string RepeatChar(uint8_t ch, int n);
 

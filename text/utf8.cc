@@ -1,5 +1,7 @@
 #include "text/utf8.h"
 
+#include "text/strings.h"
+
 namespace quire {
 
 std::string EncodeUtf8(char32_t c) {
@@ -20,6 +22,33 @@ std::string EncodeUtf8(char32_t c) {
     s += static_cast<char>(0x80 | (c & 0x3F));
   }
   return s;
+}
+
+namespace {
+
+void AppendHexBytes(std::string& out, std::string_view bytes) {
+  for (const char c : bytes) out += "\\x" + HexByte(static_cast<uint8_t>(c));
+}
+
+}  // namespace
+
+std::string WithControlsShown(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    Utf8Char c = DecodeUtf8Char(text);
+    if (c.status == Utf8Char::kIncomplete) c = {Utf8Char::kBad, text.size(), 0};
+    const std::string_view bytes = text.substr(0, c.length);
+    text.remove_prefix(c.length);
+    if (c.status == Utf8Char::kBad || (c.code_point >= 0x80 && c.code_point < 0xA0)) {
+      AppendHexBytes(out, bytes);
+    } else if (c.code_point == '\n' || (c.code_point >= 0x20 && c.code_point != 0x7F)) {
+      out += bytes;
+    } else {
+      out += '^';
+      out += c.code_point == 0x7F ? '?' : static_cast<char>(c.code_point + 0x40);
+    }
+  }
+  return out;
 }
 
 }  // namespace quire

@@ -51,4 +51,9 @@ constexpr Utf8Char DecodeUtf8Char(std::string_view bytes) {
 // One code point as UTF-8.
 std::string EncodeUtf8(char32_t c);
 
+// `text` as a message may show it to a terminal without the terminal acting on any of it: UTF-8
+// characters as they are and line ends kept, control characters shown as ^X (^[ for ESC, ^? for
+// DEL), and the bytes of C1 controls and of anything that is not UTF-8 as \xNN.
+std::string WithControlsShown(std::string_view text);
+
 }  // namespace quire

@@ -19,9 +19,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RequestCase{{"--help"}, InfoRequest::kHelp},
                       RequestCase{{"--version"}, InfoRequest::kVersion},
                       RequestCase{{}, InfoRequest::kNone},
-                      // Only a single argument that is exactly one of the two asks.
-                      RequestCase{{"--help", "x"}, InfoRequest::kNone},
-                      RequestCase{{"x", "--version"}, InfoRequest::kNone},
+                      // Wherever one of the two stands, it wins; the first of them when both do.
+                      RequestCase{{"--help", "x"}, InfoRequest::kHelp},
+                      RequestCase{{"x", "--version"}, InfoRequest::kVersion},
+                      RequestCase{{"--version", "--help"}, InfoRequest::kVersion},
+                      RequestCase{{"12", "--help", "--version"}, InfoRequest::kHelp},
                       RequestCase{{"--helpx"}, InfoRequest::kNone}, RequestCase{{"--help "}, InfoRequest::kNone},
                       RequestCase{{"--HELP"}, InfoRequest::kNone},
                       // No short forms: -h stays a colour argument, a bad one, as it always was.

@@ -30,6 +30,41 @@ for help in --help -h; do
   grep -qF -- "--version" <<<"$out" || fail "quire-bind $help does not list --version"
 done
 
+# --- The small faults once seen, as one table: --help and --version win wherever they stand, the
+# first of them when both do; "-o -" is standard output; a message never sends a control byte.
+cat > "$E2E_DIR/table.quire" <<'BOOK'
+@title Table Book
+A line of the table book.
+BOOK
+cd "$E2E_DIR"
+while IFS='|' read -r what expected_rc expected command; do
+  eval "run $command"
+  eval "expected=\"$expected\""
+  expect_eq "$rc" "$expected_rc" "$what: exit status"
+  grep -qF -- "$expected" <<<"$out$err" || fail "$what: lacks '$expected' in: $out$err"
+  case $out$err in *$'\e'* | *$'\x01'*) fail "$what: a control byte reached the terminal" ;; esac
+done <<'TABLE'
+--help before another argument|0|Usage: quire [SCHEME]|"$QUIRE" --help x
+--help after one|0|Usage: quire [SCHEME]|"$QUIRE" 3 --help
+--version before --help|0|quire $QUIRE_VERSION|"$QUIRE" --version --help
+--help before --version|0|Usage: quire [SCHEME]|"$QUIRE" --help --version
+a --set value with control bytes|2|title=^[[31mred^A|"$BIND" table.quire --set $'title=\e[31mred\x01' -o x
+an unknown option with control bytes|2|unknown option --^[|"$BIND" table.quire $'--\e' -o x
+TABLE
+"$BIND" table.quire --reader "$QUIRE" -o - >"$E2E_DIR/stdout.bin" 2>"$E2E_DIR/err" && rc=0 || rc=$?
+expect_eq "$rc" 0 "-o -: exit status"
+grep -qaF "Table Book" "$E2E_DIR/stdout.bin" || fail "-o - did not write the bound reader to standard output"
+grep -qF "table.quire: " "$E2E_DIR/err" || fail "-o -: the figures are not on standard error"
+[ -e "$E2E_DIR/-" ] && fail "-o - wrote a file named -"
+# A file-size limit is a write that fails: said, exit 1, and no temporary file left.
+mkdir "$E2E_DIR/limited"
+(ulimit -f 1000; run "$BIND" table.quire --reader "$QUIRE" -o limited/book
+ expect_eq "$rc" 1 "under ulimit -f: exit status"
+ expect_eq "$err" "limited/book: cannot write: File too large" "under ulimit -f: the message"
+ exit "$E2E_FAILED") || E2E_FAILED=1
+expect_eq "$(ls -A "$E2E_DIR/limited")" "" "under ulimit -f: what is left"
+cd - >/dev/null
+
 # --- Near misses keep the colour argument's rule: a single one is a bad colour number.
 for arg in --helpx -h --VERSION; do
   run "$QUIRE" "$arg"
