@@ -73,7 +73,7 @@ constexpr std::string_view kHelp =
     "  --extract READER   write the raw book image that READER holds\n"
     "  --source           with --extract: write it as a book source instead\n"
     "  -o, --output FILE  the file to write; a bound reader gets mode 0755\n"
-    "                     (a device or a FIFO is written into)\n"
+    "                     (a device or a FIFO is written into; - is standard output)\n"
     "  --reader READER    the reader to copy (default: the quire beside quire-bind,\n"
     "                     then quire on PATH); it is never changed\n"
     "  -h, --help         show this help\n"
