@@ -38,7 +38,7 @@ class ScriptTerminal : public Terminal {
   void Bell() override {}
   void HandToProgram() override {}
   void TakeFromProgram() override {}
-  void WriteText(std::string_view) override {}
+  void WriteLine(std::string_view) override {}
   void AwaitKeyOver(int, int, uint8_t, std::string_view) override {}
   void Suspend() override {}
   void Resume() override {}

@@ -104,7 +104,7 @@ void MemoryTerminal::TakeFromProgram() {
   Invalidate();
 }
 
-void MemoryTerminal::WriteText(std::string_view text) { events_.push_back("text:" + std::string(text)); }
+void MemoryTerminal::WriteLine(std::string_view text) { events_.push_back("line:" + std::string(text)); }
 
 void MemoryTerminal::AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) {
   events_.push_back("await-key:" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(attr) + ":" +

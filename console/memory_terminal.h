@@ -58,11 +58,11 @@ class MemoryTerminal : public Terminal {
   void Suspend() override;
   void Resume() override;
   // Recorded as "hand-over" and "take-back"; the text written and the text shown over a
-  // program's screen as "text:..." and "await-key:x,y,attr:...". The key awaited is the whole of
+  // program's screen as "line:..." and "await-key:x,y,attr:...". The key awaited is the whole of
   // the next burst typed.
   void HandToProgram() override;
   void TakeFromProgram() override;
-  void WriteText(std::string_view text) override;
+  void WriteLine(std::string_view text) override;
   void AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) override;
   // Recorded as "stop"; the terminal is then continued at once: the next wait reports a change
   // of size (of the same size), as the real terminal's continue does.

@@ -63,8 +63,10 @@ class Terminal {
   virtual void HandToProgram() = 0;
   // The program has ended: the reader's own signal handling again, then as Resume.
   virtual void TakeFromProgram() = 0;
-  // Writes text to the terminal as it stands, while a program has it.
-  virtual void WriteText(std::string_view text) = 0;
+  // While a program has the terminal: a line of code page 437 text where the cursor stands, each
+  // byte shown by its glyph as the screen shows it (a control code by its picture, never sent),
+  // then a line end.
+  virtual void WriteLine(std::string_view text) = 0;
   // While a program has the terminal: `text` at column x of row y in the colours of `attr`, over
   // what the program left on the screen, then waits for one key, which is read and dropped.
   virtual void AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) = 0;

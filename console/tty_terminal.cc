@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/glyph_table.h"
 #include "console/present.h"
 #include "console/rendition.h"
 #include "console/tty_modes.h"
@@ -230,7 +231,23 @@ void TtyTerminal::TakeFromProgram() {
   Resume();
 }
 
-void TtyTerminal::WriteText(std::string_view text) { WriteAll(text); }
+void TtyTerminal::WriteLine(std::string_view text) {
+  const GlyphTable glyphs(caps_);
+  std::string bytes;
+  bool in_acs = false;
+  for (const char c : text) {
+    const Glyph& glyph = glyphs[static_cast<uint8_t>(c)];
+    if (glyph.acs != in_acs) {
+      if (glyph.acs && bytes.empty()) bytes += caps_.enable_acs;
+      bytes += glyph.acs ? caps_.enter_acs : caps_.exit_acs;
+      in_acs = glyph.acs;
+    }
+    bytes += glyph.text;
+  }
+  if (in_acs) bytes += caps_.exit_acs;
+  bytes += "\r\n";
+  WriteAll(bytes);
+}
 
 void TtyTerminal::AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) {
   const TerminalSize size = Size();

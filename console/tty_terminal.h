@@ -49,7 +49,7 @@ class TtyTerminal : public Terminal {
   void Resume() override;
   void HandToProgram() override;
   void TakeFromProgram() override;
-  void WriteText(std::string_view text) override;
+  void WriteLine(std::string_view text) override;
   void AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) override;
 
  private:

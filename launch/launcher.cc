@@ -117,7 +117,7 @@ void Launcher::RunMarker(std::string_view text) {
   screen.SetTextAttr(view_.StartAttr);
   screen.ClearWindow();
   terminal.HandToProgram();
-  terminal.WriteText("Executing " + command->display_name + "\r\n");
+  terminal.WriteLine("Executing " + command->display_name);
   const int result = runner_.RunProgram(command->name, command->parameters, command->no_swap);
   if (result != run_result::kRan) {
     terminal.TakeFromProgram();

@@ -33,6 +33,29 @@ using testing::AnsiInterpreter;
 // the first after the frame (whose text holds "Quire").
 size_t RestoreAt(const std::string& out) { return out.find("\x1b[?1l", out.find("Quire")); }
 
+// What a program the reader ran writes to the terminal, byte for byte.
+void WriteAsAProgram(std::string_view bytes) {
+  [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+// The line a program is announced with shows each code page 437 byte by its glyph: a control code
+// by its picture, never sent.
+TEST(TtyTerminalTest, ALineWrittenWhileAProgramHasTheTerminalShowsGlyphsOnly) {
+  PtyChild child([](int report) {
+    std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+    if (!terminal) return 1;
+    terminal->HandToProgram();
+    terminal->WriteLine("Executing \x82\x1b[31m\x01");
+    terminal->TakeFromProgram();
+    return 0;
+  });
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child.reports();
+  const std::string out = child.output();
+  EXPECT_NE(out.find("Executing \xC3\xA9\xE2\x86\x90[31m\xE2\x98\xBA\r"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[31m"), std::string::npos);
+}
+
 TEST(TtyTerminalTest, PresentsOnTheAlternateScreenAndGivesTheTerminalBack) {
   PtyChild child([](int report) {
     std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
@@ -206,12 +229,12 @@ TEST(TtyTerminalTest, InputModesAProgramLeftOnAreSwitchedOffAtTheTakeAndAtTheEnd
     if (!terminal) return 1;
     terminal->Present(Window(), {});
     terminal->HandToProgram();
-    terminal->WriteText("program:\x1b[?1000h\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b[?1004h\x1b[?1h");
+    WriteAsAProgram("program:\x1b[?1000h\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b[?1004h\x1b[?1h");
     terminal->TakeFromProgram();
     terminal->Present(Window(), {});
     Report(report, "+");
     if (terminal->WaitForInput(-1) != InputWait::kReady) return 2;
-    terminal->WriteText("\x1b[?1002h\x1b[?1005h\x1b[?2004h");
+    WriteAsAProgram("\x1b[?1002h\x1b[?1005h\x1b[?2004h");
     return 0;
   });
   ASSERT_TRUE(child.WaitForReports(1)) << child.reports();

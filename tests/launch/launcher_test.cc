@@ -83,7 +83,7 @@ TEST_F(LauncherTest, OneProgramLineRunsAtOnceAndThePageComesBack) {
   Select({"k"});  // the key that ends the pause
   EXPECT_EQ(Ran(), "one\n");
   const std::string name = UpperText(folder_.At("one"));
-  const std::vector<std::string> expected = {"hand-over", "text:Executing " + name + "\r\n",
+  const std::vector<std::string> expected = {"hand-over", "line:Executing " + name,
                                              "await-key:22,25,14:Press any key to return to text viewer",
                                              "take-back"};
   EXPECT_EQ(terminal_.events(), expected);  // the next frame, whole, comes with the next key awaited
