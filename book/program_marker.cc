@@ -27,6 +27,12 @@ void SplitCommand(std::string_view command, ProgramMarker& marker) {
 }  // namespace
 
 std::optional<ProgramMarker> ReadProgramMarker(std::string_view text) {
+  std::optional<ProgramMarker> marker = ReadProgramMarkerOfAnyLength(text);
+  if (marker && marker->CommandTooLong()) return std::nullopt;
+  return marker;
+}
+
+std::optional<ProgramMarker> ReadProgramMarkerOfAnyLength(std::string_view text) {
   if (!text.starts_with(kProgramMarkerStart)) return std::nullopt;
   ProgramMarker marker;
   size_t i = kProgramMarkerStart.size();
@@ -38,9 +44,9 @@ std::optional<ProgramMarker> ReadProgramMarker(std::string_view text) {
   const size_t close = text.find(']', colon + 2);
   if (close == std::string_view::npos) return std::nullopt;
   const std::string_view command = text.substr(colon + 1, close - colon - 1);
-  if (command.size() > kMaxCommandText) return std::nullopt;
   SplitCommand(command, marker);
   marker.length = close + 1;
+  marker.command_length = command.size();
   return marker;
 }
 

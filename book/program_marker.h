@@ -20,6 +20,8 @@ struct ProgramMarker {
   std::string name;        // as written; up to the command text's first blank
   std::string parameters;  // after that blank, leading blanks removed, the rest as written
   size_t length = 0;       // characters of the marker, its "]" included: the visible text follows
+  size_t command_length = 0;  // characters between the colon and the "]"
+  bool CommandTooLong() const { return command_length > kMaxCommandText; }
 };
 
 // The marker at the start of `text` (a line's plain text with the emphasis codes kept), when the
@@ -29,6 +31,9 @@ struct ProgramMarker {
 // characters. Empty for any other text, a marker without a colon, without that "]" or with a
 // longer command text included.
 std::optional<ProgramMarker> ReadProgramMarker(std::string_view text);
+// The same reading with a command text of any length: a marker whose command is too long to run
+// is still a marker, for the run to say so.
+std::optional<ProgramMarker> ReadProgramMarkerOfAnyLength(std::string_view text);
 
 // How many leading characters of `text` the screen does not show: the screen-only mark; else a
 // program marker, as ReadProgramMarker reads it, or, where its grammar does not cover the text,

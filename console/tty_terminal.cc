@@ -251,11 +251,12 @@ void TtyTerminal::WriteLine(std::string_view text) {
 
 void TtyTerminal::AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) {
   const TerminalSize size = Size();
-  std::string bytes = "\x1b[";
-  bytes += std::to_string(std::clamp(y, 1, size.rows));
-  bytes += ';';
-  bytes += std::to_string(std::clamp(x, 1, size.columns));
-  bytes += 'H';
+  std::string place = "\x1b[";
+  place += std::to_string(std::clamp(y, 1, size.rows));
+  place += ';';
+  place += std::to_string(std::clamp(x, 1, size.columns));
+  place += 'H';
+  std::string bytes = place;
   AppendSgr(bytes, std::nullopt, RenditionFor(attr, true, caps_.colours), caps_);
   bytes += text;
   bytes += "\x1b[0m";
@@ -273,6 +274,9 @@ void TtyTerminal::AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text
   }
   DropInput();
   RawInputOnly(false);
+  // The message goes before the reader takes the screen back, so that the shell's screen never
+  // shows it once the reader has ended.
+  WriteAll(place + std::string(text.size(), ' '));
 }
 
 // Reads what the key sent, the rest of an escape sequence included: the key is one key, however

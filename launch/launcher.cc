@@ -16,16 +16,17 @@ constexpr uint8_t kMonoPromptAttr = 0x70;
 }  // namespace
 
 std::optional<MarkerCommand> ParseMarker(std::string_view text) {
-  const std::optional<ProgramMarker> marker = ReadProgramMarker(text);
+  const std::optional<ProgramMarker> marker = ReadProgramMarkerOfAnyLength(text);
   if (!marker) return std::nullopt;
-  return MarkerCommand{marker->name, UpperText(marker->name), marker->parameters, marker->no_pause, marker->no_swap};
+  return MarkerCommand{marker->name,      UpperText(marker->name), marker->parameters,
+                       marker->no_pause,  marker->no_swap,         marker->CommandTooLong()};
 }
 
 bool Launcher::IsProgramLine(uint16_t line) {
   if (line == 0 || line > book_.LineCount()) return false;
   KeepDecoderState keep(decoder_);
   const std::string text = decoder_.BuildPlainLine(line, true);
-  return decoder_.LastLineKind() == LineKind::PlainLine && ReadProgramMarker(text).has_value();
+  return decoder_.LastLineKind() == LineKind::PlainLine && ReadProgramMarkerOfAnyLength(text).has_value();
 }
 
 std::vector<uint16_t> Launcher::ProgramLinesOnPage() {
@@ -118,7 +119,10 @@ void Launcher::RunMarker(std::string_view text) {
   screen.ClearWindow();
   terminal.HandToProgram();
   terminal.WriteLine("Executing " + command->display_name);
-  const int result = runner_.RunProgram(command->name, command->parameters, command->no_swap);
+  // A command text too long for the marker is not run: its program is reported not found, as an
+  // empty name is.
+  const int result = command->too_long ? run_result::kNotFound
+                                       : runner_.RunProgram(command->name, command->parameters, command->no_swap);
   if (result != run_result::kRan) {
     terminal.TakeFromProgram();
     SetUpScreen();

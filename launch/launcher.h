@@ -24,13 +24,14 @@ inline constexpr std::string_view kReturnMessage = "Press any key to return to t
 inline constexpr uint8_t kMessageAttr = 0x0E;  // yellow on black
 
 // A marker as the run takes it: the grammar's reading with the name also upper-cased, as the
-// messages show it. Empty for a text the grammar does not cover.
+// messages show it, a command text of any length. Empty for a text the grammar does not cover.
 struct MarkerCommand {
   std::string name;          // as written: what is looked for and started
   std::string display_name;  // upper-cased (a to z only)
   std::string parameters;
   bool no_pause = false;
   bool no_swap = false;
+  bool too_long = false;  // a command text past 80 characters, which is not run
 };
 std::optional<MarkerCommand> ParseMarker(std::string_view text);
 
@@ -40,8 +41,9 @@ class Launcher {
            ProgramRunner& runner)
       : console_(console), book_(book), decoder_(decoder), renderer_(renderer), view_(view), runner_(runner) {}
 
-  // A plain line whose text, emphasis codes kept, begins with a marker the grammar covers. (A
-  // line that begins with "[X" and names nothing by the grammar runs nothing: X passes over it.)
+  // A plain line whose text, emphasis codes kept, begins with a marker the grammar covers, with a
+  // command text of any length. (A line that begins with "[X" and has no colon or no "]" after it
+  // names nothing: X passes over it.)
   bool IsProgramLine(uint16_t line);
   // The whole X command; the page is drawn again at its end in every case.
   void SelectProgram();

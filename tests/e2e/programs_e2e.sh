@@ -123,6 +123,7 @@ expect_eq "$(wait_exit)" 0 "exit code"
 terminal_restored
 expect_eq "$(ls "$D/tmp")" "" "swap files after q"
 
+
 # SIGTERM while a program runs: the break end, and the swap file is removed.
 cat >"$D/stay.quire" <<BOOK
 @title Stay
@@ -143,6 +144,24 @@ terminal_restored
 # The program got the signal too, and did not outlive the reader.
 alive() { kill -0 "$(cat "$D/program.pid")" 2>/dev/null && echo alive || echo gone; }
 eventually gone "the program after SIGTERM to the reader" alive
+
+# What the shell's screen shows once the reader has ended after a program: the program's output,
+# never the reader's return message.
+cat >"$D/hello.quire" <<BOOK
+@title Hello
+[X:$D/hello.sh once]Say hello once
+BOOK
+"$BIND" "$D/hello.quire" --reader "$UNBOUND" -o "$D/hello" || fail "binding"
+start 80 25 env TMPDIR="$D/tmp" "$D/hello"
+wait_for "Say hello once"
+keys x
+wait_for "Press any key to return to text viewer"
+keys Space
+wait_for "Say hello once"
+keys q
+expect_eq "$(wait_exit)" 0 "exit code after the hello"
+expect_screen "hello from the program: once"
+screen | grep -qF "Press any key to return" && fail "the return message stayed on the shell's screen"
 
 # A name without "/" is looked for along PATH only: an executable "date" planted in the current
 # directory does not run in place of the system's; "./date" names the one beside the reader.

@@ -190,8 +190,10 @@ TEST_F(LauncherTest, OnlyPlainLinesWithAWholeMarkerAreProgramLines) {
          {7, "[x:/bin/true]"},
          {8, "[X no colon]"},
          {9, "[X:no bracket"},
-         {10, "[X:" + std::string(81, 'a') + "]"}});
-  for (int line = 1; line <= 11; ++line) EXPECT_EQ(launcher_.IsProgramLine(static_cast<uint16_t>(line)), line == 2) << line;
+         {10, "[X:" + std::string(81, 'a') + "]"}});  // too long to run, which X then says
+  for (int line = 1; line <= 11; ++line) {
+    EXPECT_EQ(launcher_.IsProgramLine(static_cast<uint16_t>(line)), line == 2 || line == 10) << line;
+  }
   EXPECT_FALSE(launcher_.IsProgramLine(41));
 }
 
@@ -245,6 +247,27 @@ TEST_F(LauncherTest, AMarkerThatNamesNothingIsNotFound) {
   terminal_.Type("x");
   launcher_.SelectProgram();
   EXPECT_EQ(RowText(terminal_.history().back(), 10, 27, 53), " not found.  Press any key.");
+}
+
+// A command text past 80 characters is not run, whatever it names: the page says its program is
+// not found, as it does for a marker that names nothing.
+TEST_F(LauncherTest, ACommandTooLongToRunIsReportedNotFound) {
+  Marker("runs", " -P");  // the program the commands name
+  const std::string name = folder_.At("runs");
+  const std::string blanks(80 - name.size(), ' ');
+  Build({{5, "[X -P:" + name + blanks + "x]Too long to run"}, {6, "[X -P:" + name + blanks + "]Just fits"}});
+  EXPECT_TRUE(launcher_.IsProgramLine(5));
+  terminal_.ResizeTo({80, 25});
+  terminal_.Type("\r");
+  terminal_.Type("x");
+  launcher_.SelectProgram();
+  EXPECT_EQ(Ran(), "");
+  const std::string message = UpperText(name) + " not found.  Press any key.";
+  EXPECT_NE(RowText(terminal_.history().back(), 10, 1, 80).find(message), std::string::npos);
+  terminal_.Type("\x1b[B");
+  terminal_.Type("\r");
+  launcher_.SelectProgram();
+  EXPECT_EQ(Ran(), "runs\n");  // 80 characters are run
 }
 
 }  // namespace
