@@ -65,8 +65,9 @@ int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kIm
     return 1;
   }
   BookImage image = BookImage::View(bound_image);
-  Reader reader(*terminal, image,
-                {.printer = PrinterDestination(), .stall_limit_ms = StallLimitMs(), .swap_region = swap_region});
+  const ReaderSettings settings = {
+      .printer = PrinterDestination(), .stall_limit_ms = StallLimitMs(), .swap_region = swap_region};
+  Reader reader(*terminal, image, settings);
   if (reader.Initialise(colour)) reader.Run();
   reader.Shutdown();
   return 0;

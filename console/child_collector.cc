@@ -20,6 +20,8 @@ void ChildCollector::CollectEnded() {
   });
 }
 
-bool ChildCollector::Holds(pid_t pid) const { return std::find(pids_.begin(), pids_.end(), pid) != pids_.end(); }
+bool ChildCollector::Holds(pid_t pid) const {
+  return std::find(pids_.begin(), pids_.end(), pid) != pids_.end();
+}
 
 }  // namespace quire

@@ -18,7 +18,10 @@ constexpr BiosKey kStopKey{0x1A, false};
 }  // namespace
 
 Keyboard::Keyboard(Terminal& terminal, Screen& screen, ChildCollector* children)
-    : terminal_(terminal), screen_(screen), children_(children), throttle_([&terminal] { return terminal.Now(); }) {
+    : terminal_(terminal),
+      screen_(screen),
+      children_(children),
+      throttle_([&terminal] { return terminal.Now(); }) {
   if (const TerminalKeys* keys = terminal.KeyStrings()) decoder_.UseTerminalKeys(*keys);
 }
 

@@ -74,7 +74,8 @@ InputWait MemoryTerminal::WaitForInput(int timeout_ms) {
     resize_now_.reset();
     return InputWait::kResized;
   }
-  if (!after_event_ && !bursts_.empty() && read_in_front_ < bursts_.front().bytes.size()) return InputWait::kReady;
+  const bool front_arrived = !after_event_ && !bursts_.empty();
+  if (front_arrived && read_in_front_ < bursts_.front().bytes.size()) return InputWait::kReady;
   if (timeout_ms >= 0) return InputWait::kTimeout;
   // A wait without limit goes on to what comes next; the burst after a change of size or the end
   // of a child arrives only then, as a wait would see it.

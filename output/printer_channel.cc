@@ -97,7 +97,8 @@ bool IsReadersTerminal(int fd) {
   if (tcgetsid(fd) != -1) return true;
   struct stat opened {};
   if (fstat(fd, &opened) != 0) return true;
-  return SameDevice(opened, STDIN_FILENO) || SameDevice(opened, STDOUT_FILENO) || SameDevice(opened, STDERR_FILENO);
+  return SameDevice(opened, STDIN_FILENO) || SameDevice(opened, STDOUT_FILENO) ||
+         SameDevice(opened, STDERR_FILENO);
 }
 
 PrinterChannel::PrinterChannel(std::optional<std::string> destination, ChildCollector& children,

@@ -51,7 +51,9 @@ big_book_bind() {
   {
     printf '%s\n' '@title Big Output Test' '@output both' '@section Only'
     local i
-    for i in $(seq 1 1500); do printf 'Big line %-5d %s\n' "$i" "the quick brown fox jumps over the lazy dog, again"; done
+    for i in $(seq 1 1500); do
+      printf 'Big line %-5d %s\n' "$i" "the quick brown fox jumps over the lazy dog, again"
+    done
   } >"$E2E_DIR/big.quire"
   "$1" "$E2E_DIR/big.quire" --reader "$2" -o "$E2E_DIR/big" || fail "binding the big book"
 }

@@ -25,7 +25,8 @@ state_of() {
 
 # --- A file-size limit of 20 blocks of 1024 bytes ------------------------------------------------
 limit=$((20 * 1024))
-start 80 25 bash -c 'ulimit -f 20 && exec env QUIRE_PRINTER="$1" "$2"' limited "$E2E_DIR/printed.prn" "$E2E_DIR/big"
+start 80 25 bash -c 'ulimit -f 20 && exec env QUIRE_PRINTER="$1" "$2"' limited \
+  "$E2E_DIR/printed.prn" "$E2E_DIR/big"
 wait_for "Big line 1 "
 status=$(row 25)
 
@@ -39,13 +40,15 @@ wait_for "File write error.  Press Esc."
 keys Escape
 eventually "$status" "status bar back after the write error" row 25
 expect_eq "$(wc -c <"$E2E_DIR/fsize.txt")" "$limit" "the size of the file T kept"
-cmp -s "$E2E_DIR/fsize.txt" <(big_book_file | head -c "$limit") || fail "the file T kept is not what was written"
+cmp -s "$E2E_DIR/fsize.txt" <(big_book_file | head -c "$limit") ||
+  fail "the file T kept is not what was written"
 
 keys p
 print_whole_book Enter
 eventually "$status" "status bar back after P reached the limit" row 25
 expect_eq "$(wc -c <"$E2E_DIR/printed.prn")" "$limit" "the size of the printer's file"
-expect_eq "$(head -c 3 "$E2E_DIR/printed.prn" | od -An -tx1 | tr -d ' ')" "1b4342" "the start of the printer's file"
+expect_eq "$(head -c 3 "$E2E_DIR/printed.prn" | od -An -tx1 | tr -d ' ')" "1b4342" \
+  "the start of the printer's file (Epson's page length)"
 
 keys NPage
 eventually "Big line 23    the" "the page after PgDn" cols 2 1 18

@@ -260,8 +260,9 @@ TEST_F(PrinterTest, AChangeOfSizeWhileASendWaitsRedrawsWithTheBanner) {
   EXPECT_EQ(port_.waits, 4);  // one look at the keys at each: the change of size, a, b, Esc
   bool redrawn = false;
   for (const Frame& f : terminal_.history()) {
-    redrawn |= f.rows == 30 && RowText(f, 30, 1, static_cast<int>(kPrintingBanner.size())) == kPrintingBanner &&
-               RowHasAttr(f, 30, kPrintingBannerAttr, 1, static_cast<int>(kPrintingBanner.size()));
+    const int width = static_cast<int>(kPrintingBanner.size());
+    redrawn |= f.rows == 30 && RowText(f, 30, 1, width) == kPrintingBanner &&
+               RowHasAttr(f, 30, kPrintingBannerAttr, 1, width);
   }
   EXPECT_TRUE(redrawn);
   EXPECT_EQ(terminal_.pending_input(), 0u);
