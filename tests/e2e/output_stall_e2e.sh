@@ -51,7 +51,6 @@ send_to() {
   wait_for "(or Esc) S"
   keys w
   wait_for "Filename to send to:"
-  keys C-u
   keys -l "$E2E_DIR/$1"
   keys Enter
   wait_for "File already exists, Overwrite? (Y/N) Y"
