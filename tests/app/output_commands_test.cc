@@ -93,14 +93,18 @@ TEST_F(OutputCommandsTest, APrinterCommandIsCollectedWhenItEndsNotAtTheNextPrint
   const std::string script = folder_.Script("spool", "echo $$ > \"$1\"; exec cat > \"$2\"");
   Reader reader(terminal_, image_, {.printer = "|" + script + " " + Path("pid") + " " + Path("job")});
   pid_t command = 0;
-  // At the first wait for a key after the command started, the test waits until it has ended
-  // (the run closed its input), without collecting it.
+  // At the first wait for a key after the command started, the test waits (10 seconds at most)
+  // until it has ended, its input closed by the end of the run, without collecting it.
   terminal_.WhileWaiting([&](int timeout_ms) {
     if (command != 0 || timeout_ms >= 0 || reader.console().children().empty()) return;
     for (int i = 0; i < 1000 && testing::TempFolder::Read(Path("pid")).empty(); ++i) usleep(10000);
     command = static_cast<pid_t>(std::stoi(testing::TempFolder::Read(Path("pid"))));
-    siginfo_t info{};
-    waitid(P_PID, static_cast<id_t>(command), &info, WEXITED | WNOWAIT);
+    for (int i = 0; i < 1000; ++i) {
+      siginfo_t info{};
+      const int ended = waitid(P_PID, static_cast<id_t>(command), &info, WEXITED | WNOWAIT | WNOHANG);
+      if (ended == 0 && info.si_pid != 0) return;
+      usleep(10000);
+    }
   });
   terminal_.Type("\r");
   for (const char* keys : {"p", "e", "s", "\r", "n", "n"}) terminal_.Type(keys);
