@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <memory>
 
@@ -20,6 +21,18 @@ std::optional<std::string> PrinterDestination() {
   const char* value = std::getenv("QUIRE_PRINTER");
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
+}
+
+// QUIRE_STALL_MS: a shorter stall limit for T and P, in milliseconds (1 to the usual limit), so
+// that a test need not wait the whole limit out. Any other value is ignored.
+int StallLimitMs() {
+  const char* value = std::getenv("QUIRE_STALL_MS");
+  if (value == nullptr || *value == '\0' || std::strspn(value, "0123456789") != std::strlen(value)) {
+    return kStallLimitMs;
+  }
+  if (std::strlen(value) > 5) return kStallLimitMs;
+  const int ms = std::atoi(value);
+  return ms >= 1 && ms <= kStallLimitMs ? ms : kStallLimitMs;
 }
 
 }  // namespace
@@ -52,7 +65,9 @@ int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kIm
     return 1;
   }
   BookImage image = BookImage::View(bound_image);
-  Reader reader(*terminal, image, {.printer = PrinterDestination(), .swap_region = swap_region});
+  const ReaderSettings settings = {
+      .printer = PrinterDestination(), .stall_limit_ms = StallLimitMs(), .swap_region = swap_region};
+  Reader reader(*terminal, image, settings);
   if (reader.Initialise(colour)) reader.Run();
   reader.Shutdown();
   return 0;

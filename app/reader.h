@@ -29,6 +29,8 @@ namespace quire {
 
 struct ReaderSettings {
   std::optional<std::string> printer = std::nullopt;  // the printer's destination, as QUIRE_PRINTER names it
+  // How long T's file and P's printer may take nothing before the run gives up.
+  int stall_limit_ms = kStallLimitMs;
   // Sending, printing and running programs do nothing: for the fuzz targets and the monkey test,
   // which drive a reader with random keys over random books.
   bool sealed = false;

@@ -43,7 +43,7 @@ BENCHMARK(BM_SendTheLargestBookToAFile)->Unit(benchmark::kMillisecond);
 // 0: Epson, 1: HP.
 void BM_PrintTheLargestBook(benchmark::State& state) {
   OutputSetup setup;
-  PrinterChannel channel("/dev/null");
+  PrinterChannel channel("/dev/null", setup.console.children());
   Printer printer(setup.console, setup.book, setup.decoder, setup.renderer, setup.view, setup.dialogue, channel);
   const std::string family = state.range(0) == 1 ? "h" : "e";
   for (auto _ : state) {

@@ -12,7 +12,8 @@ ChildSpawnAttributes::ChildSpawnAttributes() {
   posix_spawnattr_init(&attr_);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int s : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD}) {
+  for (const int s : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                      SIGCHLD}) {
     sigaddset(&defaults, s);
   }
   posix_spawnattr_setsigdefault(&attr_, &defaults);

@@ -17,7 +17,7 @@ int UsableRows(const Terminal& terminal) { return std::clamp(terminal.Size().row
 Console::Console(Terminal& terminal)
     : terminal_(terminal),
       screen_(UsableRows(terminal), TraitsFor(terminal)),
-      keyboard_(terminal, screen_),
+      keyboard_(terminal, screen_, &children_),
       line_editor_(keyboard_, screen_) {}
 
 void Console::Present() { PresentScreen(terminal_, screen_); }

@@ -1,7 +1,9 @@
-// The console layer put together: the screen grid, the keyboard, the line editor and the terminal
-// they are shown on and read from.
+// The console layer put together: the screen grid, the keyboard, the line editor, the terminal
+// they are shown on and read from, and the programs the reader started that are collected when
+// they end.
 #pragma once
 
+#include "console/child_collector.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
@@ -21,6 +23,7 @@ class Console {
   Screen& screen() { return screen_; }
   Keyboard& keyboard() { return keyboard_; }
   LineEditor& line_editor() { return line_editor_; }
+  ChildCollector& children() { return children_; }
 
   // Sends what changed on the screen to the terminal.
   void Present();
@@ -29,6 +32,7 @@ class Console {
 
  private:
   Terminal& terminal_;
+  ChildCollector children_;
   Screen screen_;
   Keyboard keyboard_;
   LineEditor line_editor_;

@@ -17,8 +17,11 @@ constexpr BiosKey kStopKey{0x1A, false};
 
 }  // namespace
 
-Keyboard::Keyboard(Terminal& terminal, Screen& screen)
-    : terminal_(terminal), screen_(screen), throttle_([&terminal] { return terminal.Now(); }) {
+Keyboard::Keyboard(Terminal& terminal, Screen& screen, ChildCollector* children)
+    : terminal_(terminal),
+      screen_(screen),
+      children_(children),
+      throttle_([&terminal] { return terminal.Now(); }) {
   if (const TerminalKeys* keys = terminal.KeyStrings()) decoder_.UseTerminalKeys(*keys);
 }
 
@@ -53,19 +56,32 @@ bool Keyboard::NextDecodedKey(bool wait) {
     StopAtCtrlZ();
     if (!pending_.empty()) return true;
     const int timeout = decoder_.HasPending() ? kEscDelayMs : (wait ? -1 : 0);
-    switch (terminal_.WaitForInput(timeout)) {
-      case InputWait::kReady:
-        ReadAvailable();
-        break;
-      case InputWait::kResized:
-        resized_ = true;
-        pending_.push_back({kResizeKey, true});
-        break;
-      case InputWait::kTimeout:
-        if (!decoder_.HasPending()) return false;
-        Queue(decoder_.Flush());
-        break;
+    const InputWait result = terminal_.WaitForInput(timeout);
+    if (result == InputWait::kTimeout) {
+      if (!decoder_.HasPending()) return false;
+      Queue(decoder_.Flush());
+    } else {
+      Follow(result);
     }
+  }
+}
+
+// What a wait that did not time out brought: bytes, a change of size (which the caller sees as
+// a key of its own), or the end of a child, which is collected and is no key.
+void Keyboard::Follow(InputWait wait) {
+  switch (wait) {
+    case InputWait::kReady:
+      ReadAvailable();
+      break;
+    case InputWait::kResized:
+      resized_ = true;
+      pending_.push_back({kResizeKey, true});
+      break;
+    case InputWait::kChildEnded:
+      if (children_ != nullptr) children_->CollectEnded();
+      break;
+    case InputWait::kTimeout:
+      break;
   }
 }
 
@@ -81,17 +97,7 @@ void Keyboard::StopAtCtrlZ() {
 // lone Esc that may still begin a sequence is not waited for here.
 bool Keyboard::KeyWaiting() {
   if (!pending_.empty()) return true;
-  switch (terminal_.WaitForInput(0)) {
-    case InputWait::kReady:
-      ReadAvailable();
-      break;
-    case InputWait::kResized:
-      resized_ = true;
-      pending_.push_back({kResizeKey, true});
-      break;
-    case InputWait::kTimeout:
-      break;
-  }
+  Follow(terminal_.WaitForInput(0));
   return !pending_.empty();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/child_collector.h"
 #include "console/key_decoder.h"
 #include "console/present_throttle.h"
 #include "console/screen.h"
@@ -51,7 +52,8 @@ inline constexpr uint8_t kResizeKey = 0xFF;
 
 class Keyboard {
  public:
-  Keyboard(Terminal& terminal, Screen& screen);
+  // `children`, when given, is collected whenever the terminal reports that a child ended.
+  Keyboard(Terminal& terminal, Screen& screen, ChildCollector* children = nullptr);
 
   // Presents the screen, then waits (blocking, never spinning) for one key. While keys are waiting
   // already, they are handled first and the frame follows them, but a frame is never held back
@@ -69,12 +71,14 @@ class Keyboard {
   bool NextDecodedKey(bool wait);
   void StopAtCtrlZ();
   bool KeyWaiting();
+  void Follow(InputWait wait);
   void ReadAvailable();
   void Queue(const std::vector<BiosKey>& keys);
   void Present();
 
   Terminal& terminal_;
   Screen& screen_;
+  ChildCollector* children_;
   KeyDecoder decoder_;
   std::deque<BiosKey> pending_;
   bool extended_key_ = false;

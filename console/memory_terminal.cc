@@ -21,6 +21,18 @@ size_t MemoryTerminal::pending_input() const {
 
 void MemoryTerminal::ResizeTo(TerminalSize size) { bursts_.push_back({"", size}); }
 
+void MemoryTerminal::ReportChildEnded() { bursts_.push_back({"", std::nullopt, true}); }
+
+void MemoryTerminal::TypeNow(std::string_view bytes) {
+  if (!after_event_ && !bursts_.empty() && !bursts_.front().IsEvent()) {
+    bursts_.front().bytes.append(bytes);
+    return;
+  }
+  bursts_.push_front({std::string(bytes), std::nullopt});
+  read_in_front_ = 0;
+  after_event_ = false;
+}
+
 std::chrono::steady_clock::time_point MemoryTerminal::Now() const {
   const auto now = now_;
   now_ += clock_step_;
@@ -52,23 +64,32 @@ void MemoryTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrol
 }
 
 InputWait MemoryTerminal::WaitForInput(int timeout_ms) {
+  if (while_waiting_) while_waiting_(timeout_ms);
   if (continued_) {
     continued_ = false;
     return InputWait::kResized;
   }
-  if (!after_resize_ && !bursts_.empty() && read_in_front_ < bursts_.front().bytes.size()) return InputWait::kReady;
+  if (resize_now_) {
+    size_ = *resize_now_;
+    resize_now_.reset();
+    return InputWait::kResized;
+  }
+  const bool front_arrived = !after_event_ && !bursts_.empty();
+  if (front_arrived && read_in_front_ < bursts_.front().bytes.size()) return InputWait::kReady;
   if (timeout_ms >= 0) return InputWait::kTimeout;
-  // A wait without limit goes on to what comes next; the burst after a change of size arrives
-  // only then, as a wait would see it.
-  if (!after_resize_ && !bursts_.empty() && !bursts_.front().resize) {
+  // A wait without limit goes on to what comes next; the burst after a change of size or the end
+  // of a child arrives only then, as a wait would see it.
+  if (!after_event_ && !bursts_.empty() && !bursts_.front().IsEvent()) {
     bursts_.pop_front();
     read_in_front_ = 0;
   }
-  after_resize_ = false;
-  if (!bursts_.empty() && bursts_.front().resize) {
-    size_ = *bursts_.front().resize;
+  after_event_ = false;
+  if (!bursts_.empty() && bursts_.front().IsEvent()) {
+    const Burst event = bursts_.front();
     bursts_.pop_front();
-    after_resize_ = true;
+    after_event_ = true;
+    if (event.child_ended) return InputWait::kChildEnded;
+    size_ = *event.resize;
     return InputWait::kResized;
   }
   if (!bursts_.empty()) return InputWait::kReady;
@@ -109,11 +130,11 @@ void MemoryTerminal::WriteLine(std::string_view text) { events_.push_back("line:
 void MemoryTerminal::AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text) {
   events_.push_back("await-key:" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(attr) + ":" +
                     std::string(text));
-  if (!bursts_.empty() && read_in_front_ == bursts_.front().bytes.size() && !after_resize_) {
+  if (!bursts_.empty() && read_in_front_ == bursts_.front().bytes.size() && !after_event_) {
     bursts_.pop_front();
     read_in_front_ = 0;
   }
-  if (bursts_.empty() || bursts_.front().resize) {
+  if (bursts_.empty() || bursts_.front().IsEvent()) {
     std::fprintf(stderr, "MemoryTerminal: a key is awaited over a program's screen but none was typed\n");
     std::abort();
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,16 @@ class MemoryTerminal : public Terminal {
   void Type(std::string_view bytes);
   // Queues a change of size after the bursts typed so far; a wait without limit reports it.
   void ResizeTo(TerminalSize size);
+  // Queues the end of a child of the reader, reported as a change of size is.
+  void ReportChildEnded();
+  // Bytes and a change of size that arrive at once, while the program works: the next wait of
+  // any length, even one that only looks, sees them. The bytes come after what is left of the
+  // burst being read.
+  void TypeNow(std::string_view bytes);
+  void ResizeNow(TerminalSize size) { resize_now_ = size; }
+  // Runs at the start of every wait, with its timeout: a test acts there on what the program has
+  // done so far (types a key once a FIFO is full, waits for a child to end).
+  void WhileWaiting(std::function<void(int timeout_ms)> hook) { while_waiting_ = std::move(hook); }
 
   const Frame& presented() const { return presented_; }
   // Every frame presented, oldest first: what the user saw at each wait.
@@ -112,11 +123,15 @@ class MemoryTerminal : public Terminal {
   struct Burst {
     std::string bytes;
     std::optional<TerminalSize> resize;  // a change of size instead of bytes
+    bool child_ended = false;            // the end of a child instead of bytes
+    bool IsEvent() const { return resize || child_ended; }
   };
   std::deque<Burst> bursts_;  // the front one is being read
   size_t read_in_front_ = 0;
-  bool after_resize_ = false;  // the front burst, if any, has not arrived yet
+  bool after_event_ = false;  // the front burst, if any, has not arrived yet
   bool continued_ = false;     // stopped and continued: the next wait asks for the whole frame
+  std::optional<TerminalSize> resize_now_;  // reported by the next wait of any length
+  std::function<void(int)> while_waiting_;
 };
 
 }  // namespace quire

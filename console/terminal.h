@@ -21,9 +21,10 @@ struct TerminalSize {
 };
 
 enum class InputWait {
-  kReady,    // bytes can be read
-  kTimeout,  // the timeout passed with nothing to read
-  kResized,  // the terminal changed size; Size() has the new one
+  kReady,       // bytes can be read
+  kTimeout,     // the timeout passed with nothing to read
+  kResized,     // the terminal changed size; Size() has the new one
+  kChildEnded,  // a program the reader started has ended; the wait is over, no key came
 };
 // A backend whose input ends for good (the terminal hung up) ends the program the way an outside
 // interrupt does; it never reports that to its callers.

@@ -26,8 +26,9 @@ constexpr std::array<int, 3> kBreakSignals = {SIGINT, SIGTERM, SIGHUP};
 // those whose default also dumps core: the terminal is given back, then the signal takes its
 // default action, so whoever sent it sees the end it asked for.
 constexpr std::array<int, 8> kEndSignals = {SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT};
-constexpr std::array<int, 10> kCoreSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
-                                              SIGQUIT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+// SIGXFSZ is not among them: it is ignored, so that a file-size limit is an error of the write.
+constexpr std::array<int, 9> kCoreSignals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGABRT,
+                                             SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU};
 // A stop from outside: the terminal is given back before the stop and taken again after it.
 constexpr std::array<int, 3> kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 
@@ -69,8 +70,7 @@ void WriteRaw(const char* data, size_t size) {
   }
 }
 
-void Wake() {
-  const char byte = 1;
+void Wake(char byte) {
   [[maybe_unused]] const ssize_t n = write(g_modes.wake_write, &byte, 1);
 }
 
@@ -88,7 +88,7 @@ void TakeAgain(bool force, bool wake) {
   if (g_modes.taken.exchange(true) && !force) return;
   tcsetattr(kIn, TCSADRAIN, &g_modes.raw);
   WriteRaw(g_modes.start.data(), g_modes.start_size);
-  if (wake) Wake();
+  if (wake) Wake(kWakeRedraw);
 }
 
 // The final give-back: once, whichever end comes first.
@@ -157,7 +157,15 @@ void OnContinue(int) {
 
 void OnResize(int) {
   const int saved_errno = errno;
-  Wake();
+  Wake(kWakeRedraw);
+  errno = saved_errno;
+}
+
+// Only wakes the wait for a key, which collects the reader's own children that have ended: a
+// wait here would take the status of a program that another part of the reader waits for.
+void OnChildEnded(int) {
+  const int saved_errno = errno;
+  Wake(kWakeChildEnded);
   errno = saved_errno;
 }
 
@@ -191,8 +199,11 @@ void InstallHandlers() {
   for (const int s : kStopSignals) Install(s, OnStop, SA_RESTART);
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
-  // A closed pipe (a printer command that went away) is an error of that write, never an end.
+  Install(SIGCHLD, OnChildEnded, SA_RESTART | SA_NOCLDSTOP);
+  // A closed pipe (a printer command that went away) is an error of that write, and a file that
+  // reaches the size limit an error of its write: never an end.
   Install(SIGPIPE, SIG_IGN, 0);
+  Install(SIGXFSZ, SIG_IGN, 0);
 }
 
 void SetHandler(int signal_number, void (*handler)(int), int flags) {

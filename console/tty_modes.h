@@ -11,12 +11,17 @@
 
 namespace quire {
 
+// The bytes the handlers write to the wake pipe: the terminal wants the whole frame again (a change
+// of size, a continue after a stop), or a child of the reader has ended.
+inline constexpr char kWakeRedraw = 1;
+inline constexpr char kWakeChildEnded = 2;
+
 struct TtyModes {
   termios found{};              // as the terminal was at start, put back at every end
   termios raw{};                // the reader's
   std::string_view start;       // bytes that switch the reader's modes on (alternate screen...)
   std::string_view restore;     // bytes that switch everything off again
-  int wake_write = -1;          // written to when the terminal wants the whole frame again
+  int wake_write = -1;          // the wake pipe: kWakeRedraw or kWakeChildEnded is written to it
 };
 
 // Takes the modes in, switches the terminal to `raw`, writes the start bytes and installs the

@@ -268,7 +268,8 @@ void TtyTerminal::AwaitKeyOver(int x, int y, uint8_t attr, std::string_view text
       if (errno == EINTR) continue;
       BreakEnd();
     }
-    TakeResize();  // the whole frame follows anyway once the reader has the terminal again
+    TakeWakeBytes();
+    redraw_woken_ = false;  // the whole frame follows anyway once the reader has the terminal again
     if ((fds[0].revents & POLLIN) != 0) break;
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) BreakEnd();
   }
@@ -330,18 +331,42 @@ void TtyTerminal::ShowTooSmall(TerminalSize size) {
   WriteAll(bytes);
 }
 
-// Empties the pipe the SIGWINCH handler writes to; true when it held anything.
-bool TtyTerminal::TakeResize() {
+// Empties the pipe the signal handlers write to, noting what they asked for.
+void TtyTerminal::TakeWakeBytes() {
   std::array<char, 64> bytes{};
-  bool resized = false;
-  while (read(wake_fd_, bytes.data(), bytes.size()) > 0) resized = true;
-  return resized;
+  ssize_t n;
+  while ((n = read(wake_fd_, bytes.data(), bytes.size())) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (bytes[static_cast<size_t>(i)] == kWakeChildEnded) {
+        child_ended_woken_ = true;
+      } else {
+        redraw_woken_ = true;
+      }
+    }
+  }
+}
+
+// A change of size first: the whole frame is owed. The end of a child is reported on its own, so
+// that it is collected, and never taken for a change of size.
+std::optional<InputWait> TtyTerminal::TakeWake() {
+  if (redraw_woken_) {
+    redraw_woken_ = false;
+    shown_.reset();  // the terminal may have rearranged what it shows
+    too_small_shown_ = false;
+    return InputWait::kResized;
+  }
+  if (child_ended_woken_) {
+    child_ended_woken_ = false;
+    return InputWait::kChildEnded;
+  }
+  return std::nullopt;
 }
 
 InputWait TtyTerminal::WaitForInput(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   for (;;) {
+    if (const std::optional<InputWait> woken = TakeWake()) return *woken;
     std::array<pollfd, 2> fds = {{{kIn, POLLIN, 0}, {wake_fd_, POLLIN, 0}}};
     int wait = -1;
     if (timeout_ms >= 0) {
@@ -351,11 +376,8 @@ InputWait TtyTerminal::WaitForInput(int timeout_ms) {
     const int ready = poll(fds.data(), fds.size(), wait);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) BreakEnd();
-    if (TakeResize()) {
-      shown_.reset();  // the terminal may have rearranged what it shows
-      too_small_shown_ = false;
-      return InputWait::kResized;
-    }
+    TakeWakeBytes();
+    if (const std::optional<InputWait> woken = TakeWake()) return *woken;
     if ((fds[0].revents & POLLIN) != 0) return InputWait::kReady;
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) BreakEnd();
     if (ready == 0) return InputWait::kTimeout;

@@ -54,13 +54,16 @@ class TtyTerminal : public Terminal {
 
  private:
   TtyTerminal(TerminalCaps caps, int wake_read, int wake_write);
-  bool TakeResize();
+  void TakeWakeBytes();
+  std::optional<InputWait> TakeWake();
   void DropInput();
   void ShowTooSmall(TerminalSize size);
 
   TerminalCaps caps_;
-  int wake_fd_;     // read end of the pipe a change of size or a continue after a stop writes to
+  int wake_fd_;     // read end of the pipe the signal handlers write to (tty_modes.h)
   int wake_write_;
+  bool redraw_woken_ = false;       // a change of size or a continue is still to be reported
+  bool child_ended_woken_ = false;  // the end of a child is still to be reported
   std::string start_bytes_;    // what Open and every take after a hand-over or a stop switch on
   std::string restore_bytes_;  // what every end switches off
   bool open_ = true;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace quire {
 
@@ -20,7 +21,8 @@ BufferedFile::~BufferedFile() {
 }
 
 // Opened without blocking, so that a FIFO without a reader fails at once (ENXIO) instead of
-// holding the reader until someone opens it; writes then block as usual.
+// holding the reader until someone opens it, and kept so: a write that finds no room waits in
+// RoomWait's short polls, never in the kernel.
 bool BufferedFile::Create(const std::string& name) {
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -28,11 +30,11 @@ bool BufferedFile::Create(const std::string& name) {
     close(fd);
     return false;
   }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   fd_ = fd;
   used_ = 0;
   failed_ = false;
+  broken_ = false;
+  stopped_ = false;
   written_path_.clear();
   struct stat opened {};
   if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
@@ -47,21 +49,29 @@ bool BufferedFile::Create(const std::string& name) {
 }
 
 // What the buffer holds goes out; after a failure it is dropped, as what could be written stays
-// written and the caller stops.
+// written and the caller stops. Once a write was stopped or stalled, every later one fails at
+// once, so that the caller's way out never waits again.
 void BufferedFile::Flush() {
-  const uint8_t* data = buffer_.data();
-  size_t left = used_;
+  const std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()), used_);
   used_ = 0;
-  while (left > 0) {
-    const ssize_t n = write(fd_, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      return;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
+  if (broken_) {
+    failed_ = true;
+    return;
   }
+  switch (BoundedWrite(fd_, bytes, room_)) {
+    case WriteOutcome::kWritten:
+      return;
+    case WriteOutcome::kStopped:
+      stopped_ = true;
+      broken_ = true;
+      break;
+    case WriteOutcome::kStalled:
+      broken_ = true;
+      break;
+    case WriteOutcome::kFailed:
+      break;
+  }
+  failed_ = true;
 }
 
 bool BufferedFile::Close() {

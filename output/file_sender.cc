@@ -13,7 +13,8 @@ void FileSender::SendToFile() {
   // messages and the name kept for the next prompt stay in code page 437.
   const std::string path = Cp437ToUtf8(send_file_name_);
   if (FileExists(path) && !MayOverwrite()) return;
-  BufferedFile file;
+  // A destination that takes nothing now is waited for with the keys looked at as between lines.
+  BufferedFile file(RoomWait(stall_limit_ms_, [this] { return TakeWaitingKey() == Waiting::kEsc; }));
   if (!file.Create(path)) {
     dialogues_.ShowNotice(std::string("Cannot create ").append(send_file_name_));
     renderer_.DrawStatusBars();
@@ -28,8 +29,10 @@ void FileSender::SendToFile() {
     if (file.CheckIo()) return WriteFailed(file);
   }
   if (!WriteRange(file)) return;
-  // A short file is written only now, from the buffer: its failure is reported like any other.
+  // A short file is written only now, from the buffer: its failure is reported like any other,
+  // and an Esc while it waits for room stops as between lines.
   const bool closed = file.Close();
+  if (file.Stopped()) return StopWriting(file);
   decoder_.ClearLineKind();
   if (!closed) dialogues_.ShowNotice("File write error");
   renderer_.DrawStatusBars();
@@ -75,10 +78,8 @@ bool FileSender::WriteRange(BufferedFile& file) {
     const std::optional<std::string> text = OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString);
     if (!text) continue;
     const bool failed = WriteLine(file, *text);
-    if (TakeWaitingKey() == Waiting::kEsc) {
-      file.CloseAndDelete();
-      renderer_.DrawStatusBars();
-      renderer_.DrawPage();
+    if (file.Stopped() || TakeWaitingKey() == Waiting::kEsc) {
+      StopWriting(file);
       return false;
     }
     if (failed) {
@@ -103,7 +104,8 @@ bool FileSender::WriteLine(BufferedFile& file, std::string_view text) {
 }
 
 // A key typed while the file is written is read and dropped, but for a plain Esc, which stops.
-// A change of size redraws the screen with the progress line.
+// A change of size redraws the screen with the progress line. Asked between lines, and between
+// the short waits of a write that finds no room.
 FileSender::Waiting FileSender::TakeWaitingKey() {
   Keyboard& keyboard = console_.keyboard();
   if (!keyboard.KeyPressed()) return Waiting::kNothing;
@@ -114,6 +116,13 @@ FileSender::Waiting FileSender::TakeWaitingKey() {
     ShowProgress();
   }
   return Waiting::kNothing;
+}
+
+// Esc while writing: the file goes, nothing is reported.
+void FileSender::StopWriting(BufferedFile& file) {
+  file.CloseAndDelete();
+  renderer_.DrawStatusBars();
+  renderer_.DrawPage();
 }
 
 // The file stays with what could be written.

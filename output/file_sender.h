@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "book/line_decoder.h"
 #include "console/console.h"
+#include "output/bounded_write.h"
 #include "output/buffered_file.h"
 #include "output/dialogues.h"
 #include "viewer/renderer.h"
@@ -31,14 +32,16 @@ inline int FileByteFor(uint8_t b) {
 
 class FileSender {
  public:
+  // `stall_limit_ms`: how long a destination may take nothing before the write fails.
   FileSender(Console& console, Book& book, LineDecoder& decoder, Renderer& renderer, ViewState& view,
-             DialogueState& dialogue)
+             DialogueState& dialogue, int stall_limit_ms = kStallLimitMs)
       : console_(console),
         decoder_(decoder),
         renderer_(renderer),
         view_(view),
         dialogue_(dialogue),
-        dialogues_(console, book, renderer, view, dialogue) {}
+        dialogues_(console, book, renderer, view, dialogue),
+        stall_limit_ms_(stall_limit_ms) {}
 
   // The whole command: range, file name, overwrite question, writing with its progress line, and
   // the notices of what failed.
@@ -55,6 +58,7 @@ class FileSender {
   bool WriteLine(BufferedFile& file, std::string_view text);
   enum class Waiting { kNothing, kEsc };
   Waiting TakeWaitingKey();
+  void StopWriting(BufferedFile& file);
   void WriteFailed(BufferedFile& file);
 
   Console& console_;
@@ -63,6 +67,7 @@ class FileSender {
   ViewState& view_;
   DialogueState& dialogue_;
   OutputDialogues dialogues_;
+  int stall_limit_ms_;
   std::string send_file_name_;
 };
 

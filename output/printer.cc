@@ -81,13 +81,15 @@ bool Printer::AskRangeAndPageLength() {
 // see their state.
 void Printer::PrintRange() {
   KeepDecoderState keep(decoder_);
+  // A printer that takes nothing now is waited for with the keys looked at as between lines.
+  port_.WatchForStop([this] { return StopRequested(); });
   ShowPrintingBanner();
   port_.Send(PageLengthCode(printer_is_hp_, page_length_));
   lines_on_page_ = 0;
   page_number_ = 1;
   PrintPageHeader();
   for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
-    if (StopRequested()) {
+    if (port_.Stopped() || StopRequested()) {
       renderer_.DrawStatusBars();
       return;
     }
@@ -155,6 +157,10 @@ bool Printer::NewPage() {
   ++page_number_;
   if (pause_each_page_) {
     port_.Flush();
+    if (port_.Stopped()) {  // Esc while the page went out: no question, as at a line start
+      renderer_.DrawStatusBars();
+      return false;
+    }
     dialogues_.AskYesNo("Continue with next page", continue_answer_);
     if (!continue_answer_) return false;
     ShowPrintingBanner();
@@ -175,7 +181,8 @@ void Printer::ShowPrintingBanner() {
 }
 
 // A waiting key is read; code 27 stops, whether it came as a character or as the second code of
-// an extended key. A change of size redraws the screen with the banner.
+// an extended key. A change of size redraws the screen with the banner. Asked at each line start,
+// and between the short waits of a send that finds the printer taking nothing.
 bool Printer::StopRequested() {
   Keyboard& keyboard = console_.keyboard();
   if (!keyboard.KeyPressed()) return false;

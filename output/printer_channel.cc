@@ -2,18 +2,15 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 
 #include "console/child_process.h"
@@ -27,7 +24,6 @@ namespace {
 
 // Bytes gathered before they are written out.
 constexpr size_t kSendBufferSize = 4096;
-constexpr int kCollectStepMs = 10;
 
 bool IsRegularExecutable(const std::string& path) {
   struct stat found {};
@@ -54,15 +50,14 @@ std::optional<std::string> FindProgram(const std::string& name) {
   }
 }
 
-void SetBlocking(int fd, bool blocking) {
+void SetNonBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-void SleepMs(int ms) {
-  timespec step{0, ms * 1000000L};
-  while (nanosleep(&step, &step) != 0 && errno == EINTR) {
-  }
+bool SameDevice(const struct stat& a, int fd) {
+  struct stat b {};
+  return isatty(fd) && fstat(fd, &b) == 0 && S_ISCHR(b.st_mode) && b.st_rdev == a.st_rdev;
 }
 
 // While it lives, a closed pipe is a failed write and no signal: the reader ignores SIGPIPE, but
@@ -95,19 +90,33 @@ bool PortStatusReady(int status) {
          (status & LP_PERRORP) != 0;
 }
 
-PrinterChannel::PrinterChannel(std::optional<std::string> destination, int stall_limit_ms)
-    : destination_(std::move(destination)), stall_limit_ms_(stall_limit_ms) {}
+// The controlling terminal is the one whose session it can name; the terminal of a standard
+// stream is found by its device number, for a reader started without one.
+bool IsReadersTerminal(int fd) {
+  if (!isatty(fd)) return false;
+  if (tcgetsid(fd) != -1) return true;
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0) return true;
+  return SameDevice(opened, STDIN_FILENO) || SameDevice(opened, STDOUT_FILENO) ||
+         SameDevice(opened, STDERR_FILENO);
+}
 
+PrinterChannel::PrinterChannel(std::optional<std::string> destination, ChildCollector& children,
+                               int stall_limit_ms)
+    : destination_(std::move(destination)), children_(children), room_(stall_limit_ms) {}
+
+// A command still running is collected by its ChildCollector, or by the system once the reader
+// ends.
 PrinterChannel::~PrinterChannel() {
   CloseRunOutput();
   if (device_fd_ >= 0) close(device_fd_);
-  CollectCommands(false);  // one still running is collected by the system once the reader ends
 }
 
 bool PrinterChannel::Ready() {
   CloseRunOutput();
-  CollectCommands(false);
+  children_.CollectEnded();  // where no terminal reported their ends
   run_broken_ = false;
+  run_stopped_ = false;
   pending_.clear();
   kind_ = Kind::kNone;
   if (destination_ && destination_->starts_with('|')) return ReadyCommand();
@@ -119,32 +128,40 @@ bool PrinterChannel::Ready() {
   return false;
 }
 
-// A device is opened once and kept; its port status decides, where it has one. A FIFO must have a
-// reader now. A file is appended to, made when it is not there.
+// A device is opened once and kept. A FIFO must have a reader now. A file is appended to, made
+// when it is not there. Each is opened without blocking and stays so.
 bool PrinterChannel::ReadyPath(const std::string& path) {
   struct stat found {};
   const bool exists = stat(path.c_str(), &found) == 0;
-  if (exists && S_ISCHR(found.st_mode)) {
-    if (device_fd_ < 0) {
-      device_fd_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-      if (device_fd_ < 0) return false;
-      SetBlocking(device_fd_, true);
-    }
-    kind_ = Kind::kDevice;
-    run_fd_ = device_fd_;
-    int status = 0;
-    if (ioctl(device_fd_, LPGETSTATUS, &status) != 0) return true;  // no port status: writable is ready
-    return PortStatusReady(status);
-  }
+  if (exists && S_ISCHR(found.st_mode)) return ReadyDevice(path);
   if (exists && S_ISFIFO(found.st_mode)) {
     run_fd_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     kind_ = Kind::kFifo;
     return run_fd_ >= 0;
   }
   if (exists && !S_ISREG(found.st_mode)) return false;
-  run_fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  run_fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   kind_ = Kind::kFile;
   return run_fd_ >= 0;
+}
+
+// The port status decides, where the device has one. The reader's own terminal is never the
+// printer: what it was sent would land among the page on the screen.
+bool PrinterChannel::ReadyDevice(const std::string& path) {
+  if (device_fd_ < 0) {
+    device_fd_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (device_fd_ < 0) return false;
+    if (IsReadersTerminal(device_fd_)) {
+      close(device_fd_);
+      device_fd_ = -1;
+      return false;
+    }
+  }
+  kind_ = Kind::kDevice;
+  run_fd_ = device_fd_;
+  int status = 0;
+  if (ioctl(device_fd_, LPGETSTATUS, &status) != 0) return true;  // no port status: writable is ready
+  return PortStatusReady(status);
 }
 
 // Ready when the program exists; it is started with the first byte of the run.
@@ -181,14 +198,14 @@ bool PrinterChannel::StartCommand() {
     close(pipe_fds[1]);
     return false;
   }
-  commands_.push_back(pid);
+  children_.Add(pid);
   run_fd_ = pipe_fds[1];
-  SetBlocking(run_fd_, false);
+  SetNonBlocking(run_fd_);
   return true;
 }
 
 void PrinterChannel::Send(std::string_view bytes) {
-  if (run_broken_ || kind_ == Kind::kNone) return;
+  if (run_broken_ || run_stopped_ || kind_ == Kind::kNone) return;
   if (kind_ == Kind::kCommand && run_fd_ < 0 && !StartCommand()) {
     run_broken_ = true;
     return;
@@ -199,49 +216,33 @@ void PrinterChannel::Send(std::string_view bytes) {
 
 void PrinterChannel::Flush() {
   if (pending_.empty()) return;
-  if (!run_broken_ && run_fd_ >= 0) WriteOut(pending_);
+  if (!run_broken_ && !run_stopped_ && run_fd_ >= 0) WriteOut(pending_);
   pending_.clear();
 }
 
-// A failed write drops the rest of the run: a pipe whose reader went away, a device in error.
+// A failed write drops the rest of the run (a pipe whose reader went away, a device in error, a
+// file at the size limit), and so does a destination that takes nothing for the stall limit.
 void PrinterChannel::WriteOut(std::string_view bytes) {
   PipeSignalHeld held;
-  while (!bytes.empty()) {
-    const ssize_t n = write(run_fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN && WaitWritable()) {
-      continue;
-    } else {
+  switch (BoundedWrite(run_fd_, bytes, room_)) {
+    case WriteOutcome::kWritten:
+      break;
+    case WriteOutcome::kStopped:
+      run_stopped_ = true;
+      break;
+    case WriteOutcome::kFailed:
+    case WriteOutcome::kStalled:
       run_broken_ = true;
-      return;
-    }
+      break;
   }
 }
 
-// A FIFO or a command is written without blocking, so that one that stops reading holds the
-// reader no longer than the stall limit.
-bool PrinterChannel::WaitWritable() {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(stall_limit_ms_);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd out{run_fd_, POLLOUT, 0};
-    const int ready = poll(&out, 1, static_cast<int>(left));
-    if (ready > 0) return true;  // writable, or in error: the write tells which
-    if (ready < 0 && errno != EINTR) return false;
-  }
-}
-
-// A device that failed is opened afresh by the next run: it may have been unplugged and plugged
-// in again.
+// A device that failed or stalled is opened afresh by the next run: it may have been unplugged
+// and plugged in again. A command is not waited for: it is collected when it ends.
 void PrinterChannel::EndRun() {
   Flush();
   CloseRunOutput();
-  if (kind_ == Kind::kCommand) CollectCommands(true);
+  room_.SetStopCheck({});
   if (kind_ == Kind::kDevice && run_broken_) {
     close(device_fd_);
     device_fd_ = -1;
@@ -254,20 +255,6 @@ void PrinterChannel::EndRun() {
 void PrinterChannel::CloseRunOutput() {
   if (run_fd_ >= 0 && run_fd_ != device_fd_) close(run_fd_);
   run_fd_ = -1;
-}
-
-// Collects the commands that have exited; with `wait`, gives them up to kCommandExitWaitMs to do
-// so first.
-void PrinterChannel::CollectCommands(bool wait) {
-  for (int waited = 0;; waited += kCollectStepMs) {
-    std::erase_if(commands_, [](pid_t pid) {
-      int status = 0;
-      const pid_t result = waitpid(pid, &status, WNOHANG);
-      return result == pid || (result < 0 && errno == ECHILD);
-    });
-    if (commands_.empty() || !wait || waited >= kCommandExitWaitMs) return;
-    SleepMs(kCollectStepMs);
-  }
 }
 
 }  // namespace quire

@@ -1,6 +1,8 @@
 // T and P through the whole reader: the command loop, the output layer and a printer destination
 // that is a file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +85,37 @@ TEST_F(OutputCommandsTest, ARepeatedFindScansTheRangeOfTheLastOutput) {
   reader.Run();
   EXPECT_EQ(reader.dialogue().RangeFirst, 41);
   EXPECT_EQ(reader.finder().ResumeLine(), 51);  // after "second 10", the first hit in the range
+}
+
+// A printer command that is still running when its run ends is collected once the terminal
+// reports that a child ended, while the reader waits for a key: not only at the next print.
+TEST_F(OutputCommandsTest, APrinterCommandIsCollectedWhenItEndsNotAtTheNextPrint) {
+  const std::string script = folder_.Script("spool", "echo $$ > \"$1\"; exec cat > \"$2\"");
+  Reader reader(terminal_, image_, {.printer = "|" + script + " " + Path("pid") + " " + Path("job")});
+  pid_t command = 0;
+  // At the first wait for a key after the command started, the test waits (10 seconds at most)
+  // until it has ended, its input closed by the end of the run, without collecting it.
+  terminal_.WhileWaiting([&](int timeout_ms) {
+    if (command != 0 || timeout_ms >= 0 || reader.console().children().empty()) return;
+    for (int i = 0; i < 1000 && testing::TempFolder::Read(Path("pid")).empty(); ++i) usleep(10000);
+    command = static_cast<pid_t>(std::stoi(testing::TempFolder::Read(Path("pid"))));
+    for (int i = 0; i < 1000; ++i) {
+      siginfo_t info{};
+      const int ended = waitid(P_PID, static_cast<id_t>(command), &info, WEXITED | WNOWAIT | WNOHANG);
+      if (ended == 0 && info.si_pid != 0) return;
+      usleep(10000);
+    }
+  });
+  terminal_.Type("\r");
+  for (const char* keys : {"p", "e", "s", "\r", "n", "n"}) terminal_.Type(keys);
+  terminal_.ReportChildEnded();
+  terminal_.Type("q");
+  ASSERT_TRUE(reader.Initialise({}));
+  reader.Run();
+  ASSERT_NE(command, 0);
+  EXPECT_TRUE(reader.console().children().empty());
+  EXPECT_EQ(waitpid(command, nullptr, WNOHANG), -1);  // collected already
+  EXPECT_NE(Read(Path("job")).find("first 40\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The real terminal given back at every signal's end, around a stop from outside, and around a
 // program the reader hands it to.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "console/child_collector.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "tests/console/pty_child.h"
@@ -27,7 +31,7 @@ AnsiInterpreter Shown(const PtyChild& child) {
 
 TEST(TtySignalsTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
   for (const int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN, SIGXCPU,
-                                  SIGXFSZ, SIGTRAP, SIGSYS, SIGQUIT}) {
+                                  SIGTRAP, SIGSYS, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal_number));
     PtyChild child(ShowAndWait);
     ASSERT_TRUE(child.WaitForReports(1)) << child.reports();
@@ -59,6 +63,66 @@ TEST(TtySignalsTest, AClosedPipeIsAnErrorOfTheWriteNotAnEnd) {
   const int status = child.Finish();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(child.reports(), "EPIPE");
+}
+
+// A file-size limit is a write that fails with EFBIG, never the end of the reader.
+TEST(TtySignalsTest, AFileSizeLimitIsAnErrorOfTheWriteNotAnEnd) {
+  char name[] = "/tmp/quire-fsize-XXXXXX";
+  const int file = mkstemp(name);
+  ASSERT_GE(file, 0);
+  PtyChild child([file](int report) {
+    std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+    if (!terminal) return 1;
+    const rlimit small{1024, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string bytes(2048, 'x');
+    const ssize_t first = write(file, bytes.data(), bytes.size());
+    const ssize_t second = write(file, bytes.data(), bytes.size());
+    Report(report, first == 1024 && second < 0 && errno == EFBIG ? "EFBIG," : "?,");
+    raise(SIGXFSZ);
+    Report(report, "alive");
+    return 0;
+  });
+  const int status = child.Finish();
+  close(file);
+  unlink(name);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(child.reports(), "EFBIG,alive");
+}
+
+// The end of a child wakes a wait for input as an event of its own: no key, no change of size.
+// The keyboard then collects the children it was given that have ended.
+TEST(TtySignalsTest, TheEndOfAChildWakesTheWaitAndTheKeyboardCollectsIt) {
+  PtyChild child([](int report) {
+    std::unique_ptr<TtyTerminal> terminal = OpenOrReport(report);
+    if (!terminal) return 1;
+    const auto ended_child = [] {
+      const pid_t pid = fork();
+      if (pid == 0) _exit(0);
+      siginfo_t info{};
+      waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);  // ended, not yet collected
+      return pid;
+    };
+    const pid_t first = ended_child();
+    Report(report, terminal->WaitForInput(-1) == InputWait::kChildEnded ? "ended," : "?,");
+    Report(report, terminal->WaitForInput(30) == InputWait::kTimeout ? "quiet," : "?,");
+    waitpid(first, nullptr, 0);
+    ChildCollector children;
+    Screen screen(25);
+    Keyboard keyboard(*terminal, screen, &children);
+    const pid_t second = ended_child();
+    children.Add(second);
+    Report(report, "+");
+    const uint8_t key = keyboard.KeyRead();
+    const bool collected = children.empty() && waitpid(second, nullptr, WNOHANG) < 0 && errno == ECHILD;
+    Report(report, key == 'x' && !keyboard.ExtendedKey() && collected ? "collected" : "left");
+    return 0;
+  });
+  ASSERT_TRUE(child.WaitForReports(std::string("ended,quiet,+").size())) << child.reports();
+  child.Type("x");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << child.reports();
+  EXPECT_EQ(child.reports(), "ended,quiet,+collected");
 }
 
 // Keys read as the reader reads them, on a screen showing the window of ShowAndWait: reports "+"

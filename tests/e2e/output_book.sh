@@ -44,3 +44,16 @@ output_book_print() {
   local i
   for i in $(seq 3 60); do printf '\r\n'; done
 }
+
+# big_book_bind BIND UNBOUND — a book of 1500 lines of 70 characters (over 100 KiB of text, more
+# than a pipe, a FIFO or a pty takes) to $E2E_DIR/big; its first line is "Big line 1".
+big_book_bind() {
+  {
+    printf '%s\n' '@title Big Output Test' '@output both' '@section Only'
+    local i
+    for i in $(seq 1 1500); do
+      printf 'Big line %-5d %s\n' "$i" "the quick brown fox jumps over the lazy dog, again"
+    done
+  } >"$E2E_DIR/big.quire"
+  "$1" "$E2E_DIR/big.quire" --reader "$2" -o "$E2E_DIR/big" || fail "binding the big book"
+}

@@ -40,20 +40,20 @@ wait_for "Printer not ready.  Press Esc."
 keys Escape
 eventually "$status" "status bar back after the notice" row 25
 
-# P with the test reading the FIFO. A reader that has not reached its open yet makes the
-# printer not ready, so P is tried again until it is.
-cat "$E2E_DIR/printer" >"$E2E_DIR/printed" &
+# P with the test reading the FIFO. The test's shell opens it before P is pressed, so it has a
+# reader from then on; cat reads what comes through that descriptor.
+exec 3<>"$E2E_DIR/printer"
+cat <&3 >"$E2E_DIR/printed" &
 reader=$!
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
-  keys p
-  sleep 0.2
-  if screen | grep -qF "Printer not ready"; then keys Escape; sleep 0.3; else break; fi
-done
+keys p
 print_whole_book Enter
 eventually "$status" "status bar back after printing" row 25
-wait "$reader"
 output_book_print epson >"$E2E_DIR/expected.prn"
-cmp "$E2E_DIR/printed" "$E2E_DIR/expected.prn" || fail "the bytes printed to the FIFO"
+eventually same "the bytes printed to the FIFO" \
+  sh -c "cmp -s '$E2E_DIR/printed' '$E2E_DIR/expected.prn' && echo same || echo differs"
+kill "$reader"
+wait "$reader" 2>/dev/null || true
+exec 3<&-
 
 keys q
 expect_eq "$(wait_exit)" 0 "exit code"

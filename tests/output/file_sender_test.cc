@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
 
 #include "tests/output/output_rig.h"
 
@@ -221,6 +225,119 @@ TEST_F(FileSenderTest, EscRemovesTheFileALinkLedToAndLeavesAFifoInPlace) {
   EXPECT_EQ(read(reader, first, sizeof first), 0);  // the buffer was dropped and the FIFO closed
   close(reader);
   EXPECT_TRUE(Exists(Path("fifo")));
+}
+
+// A FIFO whose reader reads nothing, holding one page: full after the first four buffers.
+class StalledFifoTest : public FileSenderTest {
+ protected:
+  StalledFifoTest() {
+    if (mkfifo(Path("fifo").c_str(), 0600) != 0) return;
+    reader_ = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    fcntl(reader_, F_SETPIPE_SZ, 4096);
+    capacity_ = fcntl(reader_, F_GETPIPE_SZ);
+  }
+  ~StalledFifoTest() override { close(reader_); }
+  // Lines of 200 characters: a buffer takes five of them.
+  static std::vector<std::string> LongLines(int n) {
+    std::vector<std::string> lines = NumberedLines(n);
+    for (std::string& line : lines) line.resize(200, '.');
+    return lines;
+  }
+  // Whether the writer is waiting for room now, judged at a look at the keys: once the FIFO has
+  // no room for another buffer, the writer looks once a line for the five lines the buffer still
+  // takes; a look after more than that without a byte taken is a look from the wait.
+  bool WriterWaits() {
+    int count = 0;
+    ioctl(reader_, FIONREAD, &count);
+    looks_without_room_ = count > capacity_ - static_cast<int>(kOutputBufferSize) && count == last_count_
+                              ? looks_without_room_ + 1
+                              : 0;
+    last_count_ = count;
+    return looks_without_room_ > 8;
+  }
+  // What the FIFO holds, and whether the writer has closed it.
+  std::pair<std::string, bool> Drain() const {
+    std::string bytes(static_cast<size_t>(capacity_) + 1, '\0');
+    const ssize_t n = read(reader_, bytes.data(), bytes.size());
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    char more;
+    return {bytes, read(reader_, &more, 1) == 0};
+  }
+  bool NoticeShown(const std::string& text) {
+    for (const Frame& f : terminal_.history()) {
+      if (RowText(f, f.rows).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  int reader_ = -1;
+  int capacity_ = 0;
+  int last_count_ = -1;
+  int looks_without_room_ = 0;
+};
+
+TEST_F(StalledFifoTest, EscWhileAWriteWaitsForRoomStopsAsBetweenLines) {
+  Build({.lines = LongLines(100)});
+  bool typed = false;
+  terminal_.WhileWaiting([&](int) {
+    if (!typed && WriterWaits()) {
+      terminal_.TypeNow("\x1b");
+      typed = true;
+    }
+  });
+  Send("w", Path("fifo"), "y");
+  ASSERT_TRUE(typed);
+  EXPECT_FALSE(NoticeShown("File write error"));
+  EXPECT_TRUE(StatusBarShown());
+  EXPECT_EQ(RowText(frame(), 2, 1, 6), "line 1");
+  EXPECT_EQ(terminal_.pending_input(), 0u);
+  const auto [bytes, closed] = Drain();
+  EXPECT_EQ(bytes, FileOf(LongLines(100)).substr(0, static_cast<size_t>(capacity_)));
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+}
+
+// No key: once the FIFO has taken nothing for the stall limit, the write has failed.
+TEST_F(StalledFifoTest, AFifoThatTakesNothingForTheStallLimitIsAWriteError) {
+  Build({.lines = LongLines(100)});
+  FileSender sender(console_, book_, decoder_, renderer_, view_, dialogue_, 100);
+  terminal_.Type("w");
+  terminal_.Type(Path("fifo") + "\ry");
+  terminal_.Type("\x1b");  // for the notice
+  sender.SendToFile();
+  EXPECT_EQ(RowText(terminal_.history().back(), 25, 1, 33), "  File write error.  Press Esc.  ");
+  EXPECT_TRUE(StatusBarShown());
+  const auto [bytes, closed] = Drain();
+  EXPECT_EQ(bytes, FileOf(LongLines(100)).substr(0, static_cast<size_t>(capacity_)));
+  EXPECT_TRUE(closed);
+}
+
+// A change of size while the write waits draws the screen again with the progress line, as
+// between lines; other keys are swallowed.
+TEST_F(StalledFifoTest, AChangeOfSizeWhileAWriteWaitsRedrawsWithTheProgressLine) {
+  Build({.lines = LongLines(100)});
+  int step = 0;
+  terminal_.WhileWaiting([&](int) {
+    if (step == 0 && WriterWaits()) {
+      terminal_.ResizeNow({80, 30});
+      terminal_.TypeNow("ab");
+      step = 1;
+    } else if (step == 1) {
+      terminal_.TypeNow("\x1b");
+      step = 2;
+    }
+  });
+  Send("w", Path("fifo"), "y");
+  ASSERT_EQ(step, 2);
+  const std::string progress = " . . . sending text to " + UpperText(Path("fifo")) + " ";
+  bool redrawn = false;
+  for (const Frame& f : terminal_.history()) {
+    redrawn |= f.rows == 30 && RowText(f, 30, 1, static_cast<int>(progress.size())) == progress;
+  }
+  EXPECT_TRUE(redrawn);
+  EXPECT_EQ(view_.ScreenRows, 30);
+  EXPECT_FALSE(NoticeShown("File write error"));
+  EXPECT_EQ(terminal_.pending_input(), 0u);
 }
 
 TEST_F(FileSenderTest, AFullDiskGivesAWriteErrorAndTheFileKeepsWhatWasWritten) {

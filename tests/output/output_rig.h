@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,16 +33,38 @@ inline std::vector<std::string> NumberedLines(int n) {
   return lines;
 }
 
+// A printer that records what it is sent. Once it holds `takes_up_to` bytes it takes nothing more:
+// each send then waits as the channel's do, running `on_wait` and asking the stop check once, and
+// what it was given is lost.
 struct RecordingPort : PrinterPort {
   bool Ready() override { return ready; }
-  void Send(std::string_view bytes) override { sent.append(bytes); }
+  void WatchForStop(StopCheck check) override { stop = std::move(check); }
+  bool Stopped() const override { return stopped; }
+  void Send(std::string_view bytes) override {
+    if (stopped) return;
+    if (sent.size() + bytes.size() > takes_up_to) {
+      ++waits;
+      if (on_wait) on_wait();
+      stopped = stop && stop();
+      return;
+    }
+    sent.append(bytes);
+  }
   void Flush() override { flushed_at.push_back(sent.size()); }
-  void EndRun() override { ++runs_ended; }
+  void EndRun() override {
+    ++runs_ended;
+    stop = {};
+  }
 
   bool ready = true;
   std::string sent;
   std::vector<size_t> flushed_at;  // how much had been sent at each flush
   int runs_ended = 0;
+  size_t takes_up_to = std::string::npos;
+  std::function<void()> on_wait;
+  int waits = 0;
+  StopCheck stop;
+  bool stopped = false;
 };
 
 class OutputRig : public ViewerRig {

@@ -227,6 +227,47 @@ TEST_F(PrinterTest, NAtAForcedBreakStopsWithTheFormFeed) {
   EXPECT_EQ(port_.sent, kEpsonPage66 + Header(1) + "one\r\ntwo\f");
 }
 
+// The printer takes nothing after the page header and a few lines; the Esc comes while a send
+// waits. Nothing more is sent or waited for, and no question comes, though pauses were asked for.
+TEST_F(PrinterTest, EscWhileASendWaitsStopsPrintingAtOnce) {
+  Build({.lines = NumberedLines(200)});
+  const size_t taken = kEpsonPage66.size() + Header(1).size() + TextLines(1, 5).size();
+  port_.takes_up_to = taken;
+  port_.on_wait = [this] { terminal_.TypeNow("\x1b"); };
+  Print({.pause = "y"});
+  EXPECT_TRUE(port_.stopped);
+  EXPECT_EQ(port_.waits, 1);
+  EXPECT_EQ(port_.sent, kEpsonPage66 + Header(1) + TextLines(1, 5));
+  EXPECT_FALSE(ShownInSomeFrame(" Continue with next page ? (Y/N) Y ", view_.PromptAttr));
+  EXPECT_TRUE(StatusBarShown());
+  EXPECT_EQ(port_.runs_ended, 1);
+  EXPECT_EQ(terminal_.pending_input(), 0u);
+}
+
+// Keys while a send waits are read one at each look, as between lines: others are swallowed, and
+// a change of size draws the screen again with the banner.
+TEST_F(PrinterTest, AChangeOfSizeWhileASendWaitsRedrawsWithTheBanner) {
+  Build({.lines = NumberedLines(200)});
+  port_.takes_up_to = kEpsonPage66.size() + Header(1).size();
+  port_.on_wait = [this] {
+    if (port_.waits == 1) {
+      terminal_.ResizeNow({80, 30});
+      terminal_.TypeNow("ab\x1b");
+    }
+  };
+  Print({});
+  EXPECT_TRUE(port_.stopped);
+  EXPECT_EQ(port_.waits, 4);  // one look at the keys at each: the change of size, a, b, Esc
+  bool redrawn = false;
+  for (const Frame& f : terminal_.history()) {
+    const int width = static_cast<int>(kPrintingBanner.size());
+    redrawn |= f.rows == 30 && RowText(f, 30, 1, width) == kPrintingBanner &&
+               RowHasAttr(f, 30, kPrintingBannerAttr, 1, width);
+  }
+  EXPECT_TRUE(redrawn);
+  EXPECT_EQ(terminal_.pending_input(), 0u);
+}
+
 TEST_F(PrinterTest, TheLineCharactersAnswerIsKeptForTheNextRun) {
   Build({.lines = kBox});
   Print({.alt = "y"});
