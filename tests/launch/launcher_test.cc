@@ -128,6 +128,8 @@ struct ChoiceCase {
   const char* ran;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
 class ChoiceTest : public LauncherTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(ChoiceTest, TheHighlightMovesRoundThePagesProgramLines) {
