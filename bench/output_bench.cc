@@ -12,6 +12,7 @@
 #include "output/file_sender.h"
 #include "output/printer.h"
 #include "output/printer_channel.h"
+#include "tests/support/temp_folder.h"
 
 namespace quire {
 namespace {
@@ -24,8 +25,10 @@ struct OutputSetup : LargestBookViewer {
 void BM_SendTheLargestBookToAFile(benchmark::State& state) {
   OutputSetup setup;
   FileSender sender(setup.console, setup.book, setup.decoder, setup.renderer, setup.view, setup.dialogue);
-  char folder[] = "/tmp/quire-bench-XXXXXX";
-  const std::string name = std::string(mkdtemp(folder)) + "/book.txt";
+  // The name is typed within the folder, so that it fits the field wherever TMPDIR puts it.
+  const testing::TempFolder folder;
+  const testing::InFolder in_folder(folder.path());
+  const std::string name = "book.txt";
   for (auto _ : state) {
     state.PauseTiming();
     unlink(name.c_str());
@@ -33,8 +36,6 @@ void BM_SendTheLargestBookToAFile(benchmark::State& state) {
     state.ResumeTiming();
     sender.SendToFile();
   }
-  unlink(name.c_str());
-  rmdir(folder);
   state.counters["lines"] = benchmark::Counter(kLargestBookLines * static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
 }

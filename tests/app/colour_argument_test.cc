@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 namespace quire {
 namespace {
 
@@ -10,6 +12,10 @@ struct ArgumentCase {
   bool invalid;
   std::optional<int> scheme;
 };
+
+// Named by the arguments themselves.
+std::string NameOf(const ArgumentCase& c) { return testing::CaseName(c.args, "no_argument"); }
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << NameOf(c); }
 
 class ColourArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
 
@@ -34,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{{"abc", "6"}, false, std::nullopt},
                       // Near misses of --help are colour arguments like any other.
                       ArgumentCase{{"--helpx"}, true, std::nullopt},
-                      ArgumentCase{{"--help", "x"}, false, std::nullopt}));
+                      ArgumentCase{{"--help", "x"}, false, std::nullopt}),
+    [](const auto& info) { return NameOf(info.param); });
 
 TEST(ReadIntegerTest, RangeOfThirtyTwoBits) {
   EXPECT_EQ(ReadInteger("2147483647"), 2147483647LL);

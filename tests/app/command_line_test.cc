@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 namespace quire {
 namespace {
 
@@ -9,6 +11,10 @@ struct RequestCase {
   std::vector<std::string> args;
   InfoRequest request;
 };
+
+// Named by the arguments themselves.
+std::string NameOf(const RequestCase& c) { return testing::CaseName(c.args, "no_argument"); }
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << NameOf(c); }
 
 class InfoRequestTest : public ::testing::TestWithParam<RequestCase> {};
 
@@ -28,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{{"--HELP"}, InfoRequest::kNone},
                       // No short forms: -h stays a colour argument, a bad one, as it always was.
                       RequestCase{{"-h"}, InfoRequest::kNone}, RequestCase{{"-v"}, InfoRequest::kNone},
-                      RequestCase{{"--vers"}, InfoRequest::kNone}));
+                      RequestCase{{"--vers"}, InfoRequest::kNone}),
+    [](const auto& info) { return NameOf(info.param); });
 
 }  // namespace
 }  // namespace quire

@@ -96,7 +96,8 @@ class MonkeyTest : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(MonkeyTest, TheReaderKeepsItsPromisesWhateverItIsSent) { MonkeyAround(GetParam(), 6000); }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values(1u, 2u, 3u, 4u),
+                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace quire

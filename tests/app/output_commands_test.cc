@@ -32,10 +32,12 @@ class OutputCommandsTest : public ::testing::Test {
     for (int i = 1; i <= 40; ++i) builder.AddLine("second " + std::to_string(i));
     image_ = builder.Build().image;
   }
-  std::string Path(const std::string& name) const { return folder_.At(name); }
+  // A file in the test's folder, by the name typed for it: the folder is the current directory.
+  std::string Path(const std::string& name) const { return name; }
   static std::string Read(const std::string& path) { return testing::TempFolder::Read(path); }
 
   testing::TempFolder folder_;
+  testing::InFolder in_folder_{folder_.path()};
   BookImage image_;
   MemoryTerminal terminal_;
 };

@@ -163,6 +163,8 @@ struct TerminalType {
   int columns;
 };
 
+void PrintTo(const TerminalType& t, std::ostream* os) { *os << t.term << " at " << t.columns << " columns"; }
+
 class PageRedrawTest : public ::testing::TestWithParam<TerminalType> {};
 
 TEST_P(PageRedrawTest, EveryWayToAPageShowsThePageDrawnWhole) {

@@ -371,11 +371,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Usage {
+  const char* name;
   std::vector<std::string> args;
   std::string error;
 };
 
-void PrintTo(const Usage& k, std::ostream* os) { *os << ::testing::PrintToString(std::string(k.error)); }
+void PrintTo(const Usage& k, std::ostream* os) { *os << k.name; }
 
 class UsageTest : public BindCommandTest, public ::testing::WithParamInterface<Usage> {};
 
@@ -387,27 +388,33 @@ TEST_P(UsageTest, IsAWrongCommandLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageTest,
     ::testing::Values(
-        Usage{{"book.quire"}, "no output file given (-o OUTPUT)"},
-        Usage{{"-o", "out"}, "nothing to bind: give a SOURCE, --image IMAGE or --extract READER"},
-        Usage{{"a.quire", "b.quire", "-o", "out"},
+        Usage{"NoOutput", {"book.quire"}, "no output file given (-o OUTPUT)"},
+        Usage{"NothingToBind", {"-o", "out"},
+              "nothing to bind: give a SOURCE, --image IMAGE or --extract READER"},
+        Usage{"TwoSources", {"a.quire", "b.quire", "-o", "out"},
               "give only one of SOURCE, --image IMAGE and --extract READER"},
-        Usage{{"a.quire", "--image", "x.img", "-o", "out"},
+        Usage{"SourceAndImage", {"a.quire", "--image", "x.img", "-o", "out"},
               "give only one of SOURCE, --image IMAGE and --extract READER"},
-        Usage{{"a.quire", "-o"}, "-o needs a file name"}, Usage{{"--image"}, "--image needs a file name"},
-        Usage{{"--extract", "r", "--reader", "q", "-o", "x"}, "--reader has no use with --extract"},
-        Usage{{"--frobnicate", "a.quire"}, "unknown option --frobnicate"},
-        Usage{{"--from", "rtf", "a.rtf", "-o", "x"}, "--from takes quire, markdown, man or text, not 'rtf'"},
-        Usage{{"a.md", "-o", "x", "--from"}, "--from needs a format"},
-        Usage{{"--source", "a.md", "-o", "x"}, "--source goes with --extract"},
-        Usage{{"--extract", "r", "--from", "man", "-o", "x"}, "--from and --set go with a SOURCE"},
-        Usage{{"a.md", "-o", "x", "--set", "colour=3"},
+        Usage{"OutputWithoutName", {"a.quire", "-o"}, "-o needs a file name"},
+        Usage{"ImageWithoutName", {"--image"}, "--image needs a file name"},
+        Usage{"ReaderWithExtract", {"--extract", "r", "--reader", "q", "-o", "x"},
+              "--reader has no use with --extract"},
+        Usage{"UnknownOption", {"--frobnicate", "a.quire"}, "unknown option --frobnicate"},
+        Usage{"UnknownFormat", {"--from", "rtf", "a.rtf", "-o", "x"},
+              "--from takes quire, markdown, man or text, not 'rtf'"},
+        Usage{"FromWithoutFormat", {"a.md", "-o", "x", "--from"}, "--from needs a format"},
+        Usage{"SourceWithoutExtract", {"--source", "a.md", "-o", "x"}, "--source goes with --extract"},
+        Usage{"FromWithExtract", {"--extract", "r", "--from", "man", "-o", "x"},
+              "--from and --set go with a SOURCE"},
+        Usage{"SetOfAnUnknownDirective", {"a.md", "-o", "x", "--set", "colour=3"},
               "--set colour=3: give a header directive and its value, as --set title=Notes"},
-        Usage{{"a.md", "-o", "x", "--set", "margin"},
+        Usage{"SetWithoutValue", {"a.md", "-o", "x", "--set", "margin"},
               "--set margin: give a header directive and its value, as --set title=Notes"},
-        Usage{{"a.md", "-o", "x", "--set", "margin=81"},
+        Usage{"SetOfABadValue", {"a.md", "-o", "x", "--set", "margin=81"},
               "--set margin=81: @margin must be a number from 0 to 80, not '81'"},
-        Usage{{"a.quire", "-o", "x", "--set", "section-level=2"},
-              "--set section-level is for Markdown alone"}));
+        Usage{"SetOfAMarkdownDirectiveForQuire", {"a.quire", "-o", "x", "--set", "section-level=2"},
+              "--set section-level is for Markdown alone"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BindCommandTest, HelpGoesToStandardOutput) {
   for (const std::string help : {"--help", "-h"}) {

@@ -16,6 +16,7 @@
 #include "book/book_area.h"
 #include "book/book_image.h"
 #include "book/image_builder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quire {
 
@@ -48,9 +49,7 @@ inline Bytes SmallImage(const std::string& line) {
 class BindCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quire-bind-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = testing::MakeTempFolder("quire-bind-test-");
     // A stand-in for the reader: some code, the book area with an empty image, more code.
     reader_bytes_ = Concat({CodeBefore(), Marker(), Bytes(kImageSize, 0), CodeAfter()});
     reader_ = Write("reader", reader_bytes_);

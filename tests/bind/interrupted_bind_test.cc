@@ -4,12 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <random>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/bind/bind_rig.h"
@@ -27,9 +25,8 @@ class InterruptedBindTest : public BindCommandTest {
     Write("book.img", SmallImage("A book bound again and again."));
   }
 
-  // Forks a child that binds the image into "out" and, unless `signal` is 0, sends it `signal`
-  // after `delay`. Returns the child's wait status.
-  int BindInChild(int signal, std::chrono::microseconds delay) {
+  // Forks a child that binds the image into "out".
+  pid_t StartBind() {
     const pid_t child = ::fork();
     if (child == 0) {
       std::ostringstream out;
@@ -38,13 +35,25 @@ class InterruptedBindTest : public BindCommandTest {
                              environment_, out, err));
     }
     EXPECT_GT(child, 0);
-    if (signal != 0) {
-      std::this_thread::sleep_for(delay);
+    return child;
+  }
+
+  // Binds in a child and sends it `signal` as soon as its temporary file is seen, so that the
+  // signal comes while the file is there (or, at the latest, just as the file takes its place).
+  // A bind that ends before its file is seen is begun again. Returns the child's wait status, or
+  // nothing when no bind was caught at all.
+  std::optional<int> InterruptedBind(int signal) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      const pid_t child = StartBind();
+      int status = 0;
+      bool ended = false;
+      while (LeftBehind().empty() && !ended) ended = ::waitpid(child, &status, WNOHANG) == child;
+      if (ended) continue;
       ::kill(child, signal);
+      EXPECT_EQ(::waitpid(child, &status, 0), child);
+      return status;
     }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    return status;
+    return std::nullopt;
   }
 
   // Names in the test directory other than the files the test made and the output.
@@ -58,34 +67,20 @@ class InterruptedBindTest : public BindCommandTest {
 };
 
 TEST_F(InterruptedBindTest, LeavesNoTemporaryFile) {
-  // The quickest of three whole binds sets the span over which the signals are spread.
-  auto span = std::chrono::microseconds::max();
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    const int whole = BindInChild(0, {});
-    ASSERT_TRUE(WIFEXITED(whole) && WEXITSTATUS(whole) == 0);
-    span = std::min(span, std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now() - start));
-  }
-
-  std::mt19937 random(20261222);
-  std::uniform_int_distribution<int64_t> moment(0, span.count());
   const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  int interrupted = 0;
   for (int run = 0; run < 100; ++run) {
     const int signal = kSignals[run % 3];
-    const int status = BindInChild(signal, std::chrono::microseconds(moment(random)));
-    if (WIFSIGNALED(status)) {
-      ++interrupted;
+    const std::optional<int> status = InterruptedBind(signal);
+    ASSERT_TRUE(status.has_value()) << "no bind was caught with its temporary file, run " << run;
+    if (WIFSIGNALED(*status)) {
       // The handler ends the process by the signal itself, so that its parent can tell.
-      EXPECT_EQ(WTERMSIG(status), signal) << "run " << run;
+      EXPECT_EQ(WTERMSIG(*status), signal) << "run " << run;
     } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run;
+      // The file had taken its place and the bind ended before the signal came.
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "run " << run;
     }
     ASSERT_EQ(LeftBehind(), std::vector<std::string>{}) << "run " << run << ", signal " << signal;
   }
-  // Signals that come after the bind has ended show nothing; most must come before.
-  EXPECT_GT(interrupted, 50);
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -153,19 +153,51 @@ TEST_F(OutputTargetTest, AFifoWithoutAReaderIsRefusedAtOnce) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"book.img", "fifo", "reader"}));
 }
 
-// A character device to write into. As root it is a null device made in the test directory, so
-// that not even a binder that got devices wrong could replace the machine's /dev/null; anyone
-// else cannot replace /dev/null, so it is the one used.
-std::string NullDevice(const std::string& dir) {
-  if (::geteuid() != 0) return "/dev/null";
-  const std::string path = dir + "/null";
-  EXPECT_EQ(::mknod(path.c_str(), S_IFCHR | 0620, ::makedev(1, 3)), 0) << std::strerror(errno);
-  ::chmod(path.c_str(), 0620);
-  return path;
-}
+// A character device to write into: a pseudo-terminal of the test's own, whose other end is read
+// and thrown away. Not the machine's /dev/null, which a binder that got devices wrong could
+// replace when run as root, and not a node made in the test directory, which cannot be opened
+// where that directory's file system is mounted nodev (as a tmpfs /tmp often is). Nothing can be
+// made beside the terminal in /dev/pts, so a binder that tried to replace it fails there.
+class TerminalDevice {
+ public:
+  TerminalDevice() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128];
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+        ::ptsname_r(master_, name, sizeof name) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+      return;
+    }
+    path_ = name;
+    // Held open here as well, so that the terminal stays up between the binder's writes; the
+    // master reads end once this last one is closed.
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    drain_ = std::thread([fd = master_] {
+      char bytes[4096];
+      while (::read(fd, bytes, sizeof bytes) > 0) {
+      }
+    });
+  }
+  ~TerminalDevice() {
+    if (slave_ >= 0) ::close(slave_);
+    if (drain_.joinable()) drain_.join();
+    if (master_ >= 0) ::close(master_);
+  }
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::thread drain_;
+};
 
 TEST_F(OutputTargetTest, ADeviceIsWrittenIntoAndKeepsItsMode) {
-  const std::string device = NullDevice(dir_);
+  const TerminalDevice terminal;
+  const std::string& device = terminal.path();
   const struct stat before = Lstat(device);
   ASSERT_TRUE(S_ISCHR(before.st_mode));
 
@@ -184,7 +216,8 @@ TEST_F(OutputTargetTest, DevNullStaysTheNullDevice) {
   struct stat st {};
   ASSERT_EQ(::lstat("/dev/null", &st), 0);
   ASSERT_TRUE(S_ISCHR(st.st_mode));
-  const std::string probe = NullDevice(dir_);
+  const TerminalDevice terminal;
+  const std::string& probe = terminal.path();
   ASSERT_EQ(Bind(probe), 0) << err_;
   ASSERT_TRUE(S_ISCHR(Lstat(probe).st_mode)) << "a device was replaced: /dev/null is not tried";
 
@@ -194,7 +227,8 @@ TEST_F(OutputTargetTest, DevNullStaysTheNullDevice) {
 }
 
 TEST_F(OutputTargetTest, ALinkToADeviceWritesIntoTheDevice) {
-  const std::string device = NullDevice(dir_);
+  const TerminalDevice terminal;
+  const std::string& device = terminal.path();
   fs::create_symlink(device, Path("link"));
   EXPECT_EQ(Bind(Path("link")), 0) << err_;
   EXPECT_TRUE(S_ISCHR(Lstat(device).st_mode));

@@ -22,11 +22,12 @@ std::string ErrorOf(const std::string& source) {
 }
 
 struct GoodLine {
+  const char* name;
   const char* source;
   std::string stored;
 };
 
-void PrintTo(const GoodLine& k, std::ostream* os) { *os << ::testing::PrintToString(std::string(k.source)); }
+void PrintTo(const GoodLine& k, std::ostream* os) { *os << k.name; }
 
 class TextLineTest : public ::testing::TestWithParam<GoodLine> {};
 
@@ -35,33 +36,35 @@ TEST_P(TextLineTest, StoresTheBytes) { EXPECT_EQ(StoredLine(GetParam().source), 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TextLineTest,
     ::testing::Values(
-        GoodLine{"plain text", "plain text"},
-        GoodLine{"a\tb", "a\tb"},
-        GoodLine{"{u}under{/u}", "\x03under\x04"},
-        GoodLine{"{b}bold{/b}", "\x06" "bold\x05"},
-        GoodLine{"{i}italic{/i}", "\x10italic\x11"},
-        GoodLine{"{b}left open", "\x06left open"},
-        GoodLine{"{x1B}{x4f}A", "\x1B\x4F" "A"},
-        GoodLine{"{x00}", std::string(1, '\0')},
-        GoodLine{"{xFF}{x7E}", "\xFF~"},
-        GoodLine{"{{braces}}", "{braces}"},
-        GoodLine{"{{b}}", "{b}"},
-        GoodLine{"@@home", "@home"},
-        GoodLine{"mail@home @", "mail@home @"},
-        GoodLine{"[X:PROG param]rest", "[X:PROG param]rest"},
-        GoodLine{"-C-screen only", "-C-screen only"},
-        GoodLine{"caf\u00e9 \u00bd", "caf\x82 \xAB"},
-        GoodLine{"\u2554\u2550\u2557", "\xC9\xCD\xBB"},
-        GoodLine{"\u263a smile", "\x01 smile"},
-        GoodLine{"ends in CR\r", "ends in CR"},
-        GoodLine{"a\u2190b", "a\x1B" "b"}));
+        GoodLine{"PlainText", "plain text", "plain text"},
+        GoodLine{"Tab", "a\tb", "a\tb"},
+        GoodLine{"Underline", "{u}under{/u}", "\x03under\x04"},
+        GoodLine{"Bold", "{b}bold{/b}", "\x06" "bold\x05"},
+        GoodLine{"Italic", "{i}italic{/i}", "\x10italic\x11"},
+        GoodLine{"BoldLeftOpen", "{b}left open", "\x06left open"},
+        GoodLine{"HexBytes", "{x1B}{x4f}A", "\x1B\x4F" "A"},
+        GoodLine{"HexNul", "{x00}", std::string(1, '\0')},
+        GoodLine{"HexHighBytes", "{xFF}{x7E}", "\xFF~"},
+        GoodLine{"DoubledBraces", "{{braces}}", "{braces}"},
+        GoodLine{"DoubledBracesAroundMarkup", "{{b}}", "{b}"},
+        GoodLine{"DoubledAtSign", "@@home", "@home"},
+        GoodLine{"AtSignsInsideTheLine", "mail@home @", "mail@home @"},
+        GoodLine{"ProgramMarker", "[X:PROG param]rest", "[X:PROG param]rest"},
+        GoodLine{"ScreenOnlyMark", "-C-screen only", "-C-screen only"},
+        GoodLine{"CodePage437Letters", "caf\u00e9 \u00bd", "caf\x82 \xAB"},
+        GoodLine{"BoxDrawing", "\u2554\u2550\u2557", "\xC9\xCD\xBB"},
+        GoodLine{"SmileIsByte01", "\u263a smile", "\x01 smile"},
+        GoodLine{"TrailingCarriageReturn", "ends in CR\r", "ends in CR"},
+        GoodLine{"LeftArrowIsByte1B", "a\u2190b", "a\x1B" "b"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BadSource {
+  const char* name;
   const char* source;
   const char* error;
 };
 
-void PrintTo(const BadSource& k, std::ostream* os) { *os << ::testing::PrintToString(std::string(k.source)); }
+void PrintTo(const BadSource& k, std::ostream* os) { *os << k.name; }
 
 class BadSourceTest : public ::testing::TestWithParam<BadSource> {};
 
@@ -70,63 +73,83 @@ TEST_P(BadSourceTest, NamesLineAndColumn) { EXPECT_EQ(ErrorOf(GetParam().source)
 INSTANTIATE_TEST_SUITE_P(
     TextLines, BadSourceTest,
     ::testing::Values(
-        BadSource{"ok\nab{q}cd\n", "book.quire:2:3: unknown markup {q}"},
-        BadSource{"{x1}\n", "book.quire:1:1: unknown markup {x1}"},
-        BadSource{"{B}\n", "book.quire:1:1: unknown markup {B}"},
-        BadSource{"ab{x0D}\n", "book.quire:1:3: {x0D} cannot be stored: a carriage return ends a line"},
-        BadSource{"ab{b\n", "book.quire:1:3: unclosed { (write {{ for a literal brace)"},
-        BadSource{"a}b\n", "book.quire:1:2: lone } (write }} for a literal brace)"},
-        BadSource{"a\x07" "b\n", "book.quire:1:2: control character U+0007 (write {x07} for that byte)"},
-        BadSource{"a\rb\n", "book.quire:1:2: a carriage return cannot be inside a line"},
-        BadSource{"\u00e9a\u0109\n", "book.quire:1:3: character '\u0109' (U+0109) has no code page 437 form"},
-        BadSource{"a\xFF" "b\n", "book.quire:1:2: invalid UTF-8"},
-        BadSource{"\u00e9\xC3\n", "book.quire:1:2: invalid UTF-8"},
-        BadSource{"a\u2665\n",
+        BadSource{"UnknownMarkup", "ok\nab{q}cd\n", "book.quire:2:3: unknown markup {q}"},
+        BadSource{"HexWithOneDigit", "{x1}\n", "book.quire:1:1: unknown markup {x1}"},
+        BadSource{"CapitalMarkup", "{B}\n", "book.quire:1:1: unknown markup {B}"},
+        BadSource{"HexCarriageReturn", "ab{x0D}\n",
+                  "book.quire:1:3: {x0D} cannot be stored: a carriage return ends a line"},
+        BadSource{"UnclosedBrace", "ab{b\n", "book.quire:1:3: unclosed { (write {{ for a literal brace)"},
+        BadSource{"LoneClosingBrace", "a}b\n", "book.quire:1:2: lone } (write }} for a literal brace)"},
+        BadSource{"ControlCharacter", "a\x07" "b\n",
+                  "book.quire:1:2: control character U+0007 (write {x07} for that byte)"},
+        BadSource{"CarriageReturnInsideALine", "a\rb\n",
+                  "book.quire:1:2: a carriage return cannot be inside a line"},
+        BadSource{"CharacterWithoutCodePage437Form", "\u00e9a\u0109\n",
+                  "book.quire:1:3: character '\u0109' (U+0109) has no code page 437 form"},
+        BadSource{"InvalidUtf8Byte", "a\xFF" "b\n", "book.quire:1:2: invalid UTF-8"},
+        BadSource{"Utf8CutShort", "\u00e9\xC3\n", "book.quire:1:2: invalid UTF-8"},
+        BadSource{"HeartIsUnderlineOn", "a\u2665\n",
                   "book.quire:1:2: '\u2665' (U+2665) is byte 03h, which the reader takes as underline on; "
                   "write {x03} if you mean it"},
-        BadSource{"\u2190x\n",
+        BadSource{"LeftArrowStartsAScreenImage", "\u2190x\n",
                   "book.quire:1:1: '\u2190' (U+2190) is byte 1Bh, which the reader takes as the start of a "
                   "stored screen image; write {x1B} if you mean it"},
-        BadSource{"a\u266a\n",
-                  "book.quire:1:2: '\u266a' (U+266A) is byte 0Dh, which ends a line: it cannot be stored"}));
+        BadSource{"EighthNoteEndsALine", "a\u266a\n",
+                  "book.quire:1:2: '\u266a' (U+266A) is byte 0Dh, which ends a line: it cannot be stored"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Directives, BadSourceTest,
     ::testing::Values(
-        BadSource{"@bogus\n",
+        BadSource{"UnknownDirective", "@bogus\n",
                   "book.quire:1:1: unknown directive @bogus (start a text line with @@ for a literal @)"},
-        BadSource{"@\n", "book.quire:1:1: unknown directive @ (start a text line with @@ for a literal @)"},
-        BadSource{"@titled X\n",
+        BadSource{"AtSignAlone", "@\n",
+                  "book.quire:1:1: unknown directive @ (start a text line with @@ for a literal @)"},
+        BadSource{"DirectiveMisspelt", "@titled X\n",
                   "book.quire:1:1: unknown directive @titled (start a text line with @@ for a literal @)"},
-        BadSource{"@scheme 19\n", "book.quire:1:9: @scheme must be a number from 0 to 18, not '19'"},
-        BadSource{"@scheme\n", "book.quire:1:8: @scheme must be a number from 0 to 18, not ''"},
-        BadSource{"@margin 81\n", "book.quire:1:9: @margin must be a number from 0 to 80, not '81'"},
-        BadSource{"@margin -1\n", "book.quire:1:9: @margin must be a number from 0 to 80, not '-1'"},
-        BadSource{"@menu-style 0\n", "book.quire:1:13: @menu-style must be a number from 1 to 3, not '0'"},
-        BadSource{"@output some\n", "book.quire:1:9: @output must be none, print, file or both, not 'some'"},
-        BadSource{"@packed maybe\n", "book.quire:1:9: @packed must be yes or no, not 'maybe'"},
-        BadSource{"@title 1234567890123456789012345678901\n",
+        BadSource{"SchemeTooHigh", "@scheme 19\n",
+                  "book.quire:1:9: @scheme must be a number from 0 to 18, not '19'"},
+        BadSource{"SchemeWithoutValue", "@scheme\n",
+                  "book.quire:1:8: @scheme must be a number from 0 to 18, not ''"},
+        BadSource{"MarginTooWide", "@margin 81\n",
+                  "book.quire:1:9: @margin must be a number from 0 to 80, not '81'"},
+        BadSource{"MarginNegative", "@margin -1\n",
+                  "book.quire:1:9: @margin must be a number from 0 to 80, not '-1'"},
+        BadSource{"MenuStyleZero", "@menu-style 0\n",
+                  "book.quire:1:13: @menu-style must be a number from 1 to 3, not '0'"},
+        BadSource{"OutputUnknown", "@output some\n",
+                  "book.quire:1:9: @output must be none, print, file or both, not 'some'"},
+        BadSource{"PackedNeitherYesNorNo", "@packed maybe\n",
+                  "book.quire:1:9: @packed must be yes or no, not 'maybe'"},
+        BadSource{"TitleTooLong", "@title 1234567890123456789012345678901\n",
                   "book.quire:1:38: title is too long: 31 characters (at most 30)"},
-        BadSource{"@heading 12345678901234567890123456789012345678901\n",
+        BadSource{"HeadingTooLong", "@heading 12345678901234567890123456789012345678901\n",
                   "book.quire:1:50: heading is too long: 41 characters (at most 40)"},
-        BadSource{"@info 12345678901234567890123456789012345678901234567890123456789\n",
+        BadSource{"InfoLineTooLong", "@info 12345678901234567890123456789012345678901234567890123456789\n",
                   "book.quire:1:65: info line is too long: 59 characters (at most 58)"},
-        BadSource{"@section 12345678901234567890123456789012345678901\ntext\n",
+        BadSource{"MenuTitleTooLong", "@section 12345678901234567890123456789012345678901\ntext\n",
                   "book.quire:1:50: menu title is too long: 41 characters (at most 40)"},
-        BadSource{"@title A\n@title B\n", "book.quire:2:1: @title given twice (first on line 1)"},
-        BadSource{"@heading 1\n@heading 2\n@heading 3\n@heading 4\n",
+        BadSource{"TitleTwice", "@title A\n@title B\n",
+                  "book.quire:2:1: @title given twice (first on line 1)"},
+        BadSource{"FourHeadings", "@heading 1\n@heading 2\n@heading 3\n@heading 4\n",
                   "book.quire:4:1: too many headings: 4 (at most 3)"},
-        BadSource{"@title a\u0007b\n", "book.quire:1:9: control character U+0007 in a directive"},
-        BadSource{"@title \u0109\n", "book.quire:1:8: character '\u0109' (U+0109) has no code page 437 form"},
-        BadSource{"text\n@title Late\n",
+        BadSource{"ControlCharacterInADirective", "@title a\u0007b\n",
+                  "book.quire:1:9: control character U+0007 in a directive"},
+        BadSource{"DirectiveWithoutCodePage437Form", "@title \u0109\n",
+                  "book.quire:1:8: character '\u0109' (U+0109) has no code page 437 form"},
+        BadSource{"TitleAfterTheFirstTextLine", "text\n@title Late\n",
                   "book.quire:2:1: @title belongs in the header, before the first text line (line 1)"},
-        BadSource{"@section One\n@scheme 2\ntext\n",
+        BadSource{"SchemeInsideASection", "@section One\n@scheme 2\ntext\n",
                   "book.quire:2:1: @scheme belongs in the header, before the first text line (line 1)"},
-        BadSource{"@section\ntext\n", "book.quire:1:1: @section needs a menu title"},
-        BadSource{"@section One\n@section Two\ntext\n", "book.quire:1:1: section has no text lines"},
-        BadSource{"text\n@section Last\n@# nothing after it\n", "book.quire:2:1: section has no text lines"},
-        BadSource{"", "book.quire: the book has no text lines"},
-        BadSource{"@title Only a header\n\n@# and a comment\n", "book.quire: the book has no text lines"}));
+        BadSource{"SectionWithoutTitle", "@section\ntext\n", "book.quire:1:1: @section needs a menu title"},
+        BadSource{"SectionWithoutText", "@section One\n@section Two\ntext\n",
+                  "book.quire:1:1: section has no text lines"},
+        BadSource{"LastSectionWithoutText", "text\n@section Last\n@# nothing after it\n",
+                  "book.quire:2:1: section has no text lines"},
+        BadSource{"EmptySource", "", "book.quire: the book has no text lines"},
+        BadSource{"OnlyAHeader", "@title Only a header\n\n@# and a comment\n",
+                  "book.quire: the book has no text lines"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SourceParserTest, ElevenInfoLinesAreTooMany) {
   std::string source;

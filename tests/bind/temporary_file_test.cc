@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace quire {
 namespace {
 
@@ -17,9 +19,7 @@ namespace fs = std::filesystem;
 class TemporaryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quire-temporary-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = testing::MakeTempFolder("quire-temporary-test-");
   }
   void TearDown() override { fs::remove_all(dir_); }
 

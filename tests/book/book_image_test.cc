@@ -19,6 +19,8 @@ struct ClampCase {
   int expected;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
+
 class CountClampTest : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(CountClampTest, ClampsToTheTable) {
@@ -53,6 +55,11 @@ struct LineCountCase {
   uint16_t expected;
 };
 
+std::string NameOf(const LineCountCase& c) {
+  return "raw_" + std::to_string(c.raw) + "_is_" + std::to_string(c.expected);
+}
+void PrintTo(const LineCountCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class LineCountClampTest : public ::testing::TestWithParam<LineCountCase> {};
 
 TEST_P(LineCountClampTest, ClampsIntoOneTo16800) {
@@ -64,7 +71,8 @@ TEST_P(LineCountClampTest, ClampsIntoOneTo16800) {
 INSTANTIATE_TEST_SUITE_P(Cases, LineCountClampTest,
                          ::testing::Values(LineCountCase{0, 1}, LineCountCase{1, 1},
                                            LineCountCase{16800, 16800}, LineCountCase{16801, 16800},
-                                           LineCountCase{0xFFFF, 16800}));
+                                           LineCountCase{0xFFFF, 16800}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(BookImageTest, StringLengthIsClampedToItsCapacity) {
   BookImage image;

@@ -20,6 +20,13 @@ struct LocateCase {
   int chunk;
 };
 
+std::string NameOf(const LocateCase& c) {
+  return "limits_" + std::to_string(c.limits[0]) + "_" + std::to_string(c.limits[1]) + "_" +
+         std::to_string(c.limits[2]) + "_line_" + std::to_string(c.line) + "_in_chunk_" +
+         std::to_string(c.chunk);
+}
+void PrintTo(const LocateCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class LocateLineTest : public ::testing::TestWithParam<LocateCase> {};
 
 TEST_P(LocateLineTest, PicksTheChunkByTheLimits) {
@@ -43,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Equal limits leave a chunk empty.
                       LocateCase{{100, 100, 300}, 101, 3},
                       // Limits above 32767 compare unsigned.
-                      LocateCase{{40000, 50000, 60000}, 16800, 1}, LocateCase{{10, 0x8000, 0xFFFF}, 11, 2}));
+                      LocateCase{{40000, 50000, 60000}, 16800, 1}, LocateCase{{10, 0x8000, 0xFFFF}, 11, 2}),
+    [](const auto& info) { return NameOf(info.param); });
 
 // Lines laid out by the builder are found where it put them, across chunks.
 TEST(BookTest, LocatesBuiltLinesAcrossChunks) {
@@ -95,6 +103,14 @@ struct SectionCase {
   uint16_t last;
 };
 
+std::string NameOf(const SectionCase& c) {
+  std::string name = c.starts.empty() ? "no_sections" : "sections_at";
+  for (const uint16_t start : c.starts) name += "_" + std::to_string(start);
+  return name + "_line_" + std::to_string(c.line) + "_in_" + std::to_string(c.first) + "_to_" +
+         std::to_string(c.last);
+}
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class SectionLookupTest : public ::testing::TestWithParam<SectionCase> {};
 
 TEST_P(SectionLookupTest, GivesTheSectionRange) {
@@ -119,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectionLookupTest,
                                            SectionCase{{10}, 10, 10, 350}, SectionCase{{10}, 350, 10, 350},
                                            SectionCase{{}, 1, 1, 350}, SectionCase{{}, 200, 1, 350},
                                            SectionCase{{}, 350, 1, 350}, SectionCase{{1, 2}, 1, 1, 1},
-                                           SectionCase{{1, 2}, 2, 2, 350}));
+                                           SectionCase{{1, 2}, 2, 2, 350}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 // With no sections the lookups must not read the table at all: here it holds nonsense.
 TEST(BookTest, NoSectionsIgnoresTheTable) {

@@ -153,6 +153,8 @@ struct RefusalCase {
   std::string says;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, RefusesAndSaysWhy) {

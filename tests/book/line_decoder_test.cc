@@ -72,6 +72,15 @@ struct NumberCase {
   uint8_t value;
 };
 
+// Named by the digits, or by how many there are when they are many.
+std::string NameOf(const NumberCase& c) {
+  const std::string digits = c.digits.empty()        ? "no_digits"
+                             : c.digits.size() > 12 ? std::to_string(c.digits.size()) + "_digits"
+                                                    : c.digits;
+  return digits + "_is_" + std::to_string(c.value);
+}
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class ReadNumberTest : public DecoderTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(ReadNumberTest, GivesTheRunModulo256OrZero) {
@@ -90,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadNumberTest,
                                            NumberCase{"", 0}, NumberCase{"256", 0}, NumberCase{"00007", 7},
                                            NumberCase{"2147483647", 255}, NumberCase{"2147483648", 0},
                                            NumberCase{"99999999999", 0}, NumberCase{std::string(200, '9'), 0},
-                                           NumberCase{std::string("1").append(40, '0'), 0}));
+                                           NumberCase{std::string("1").append(40, '0'), 0}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(DecoderTest, NumberRunStopsAtTheCarriageReturn) {
   Load({Bytes({0x00, 0x00, 0x00, '6', '6'}), "77"});
@@ -106,6 +116,8 @@ struct CellCase {
   std::string line;
   std::vector<Cell> cells;
 };
+
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
 
 class CellsTest : public DecoderTest, public ::testing::WithParamInterface<CellCase> {};
 
@@ -202,6 +214,8 @@ struct StartCase {
   int start_column;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class ScreenStartTest : public DecoderTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(ScreenStartTest, FindsTheFirstShownByte) {
@@ -272,6 +286,8 @@ struct PlainCase {
   std::string with_markup;
 };
 
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.name; }
+
 class PlainTextTest : public DecoderTest, public ::testing::WithParamInterface<PlainCase> {};
 
 TEST_P(PlainTextTest, BuildsThisText) {
@@ -341,6 +357,8 @@ struct SkipCase {
   int column;
   bool ended;
 };
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 
 class SkipColumnsTest : public DecoderTest, public ::testing::WithParamInterface<SkipCase> {};
 

@@ -6,6 +6,7 @@ namespace quire {
 namespace {
 
 struct MarkerCase {
+  const char* case_name;
   const char* text;
   bool no_pause;
   bool no_swap;
@@ -13,6 +14,8 @@ struct MarkerCase {
   const char* parameters;
   size_t length;
 };
+
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.case_name; }
 
 class ProgramMarkerTest : public ::testing::TestWithParam<MarkerCase> {};
 
@@ -30,21 +33,26 @@ TEST_P(ProgramMarkerTest, TheGrammarReadsOptionsCommandAndVisibleText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Markers, ProgramMarkerTest,
-    ::testing::Values(MarkerCase{"[X -P -s:EDIT notes.txt]Edit the notes", true, true, "EDIT", "notes.txt", 24},
-                      MarkerCase{"[X:report]Monthly report", false, false, "report", "", 10},
-                      // The blank before the colon is passed over with the rest; the parameters keep
-                      // their inner and trailing blanks.
-                      MarkerCase{"[X -p -S :prog a  b ]x", true, true, "prog", "a  b ", 21},
-                      // A third option is not read.
-                      MarkerCase{"[X-Q -P -S:PROG]", true, false, "PROG", "", 16},
-                      MarkerCase{"[X -s -p:a]", true, true, "a", "", 11},
-                      MarkerCase{"[X-S:a]", false, true, "a", "", 7},
-                      MarkerCase{"[Xjunk -P:a]", false, false, "a", "", 12},  // no option slot reads "junk"
-                      // A "]" right after the colon belongs to the command text.
-                      MarkerCase{"[X:]odd] shown", false, false, "]odd", "", 8},
-                      MarkerCase{"[X:   date]", false, false, "", "date", 11},  // names nothing
-                      MarkerCase{"[X:a:b]", false, false, "a:b", "", 7},
-                      MarkerCase{"[X:../bin/x  -v]", false, false, "../bin/x", "-v", 16}));
+    ::testing::Values(
+        MarkerCase{"BothOptionsAndParameters", "[X -P -s:EDIT notes.txt]Edit the notes", true, true, "EDIT",
+                   "notes.txt", 24},
+        MarkerCase{"NoOptions", "[X:report]Monthly report", false, false, "report", "", 10},
+        // The blank before the colon is passed over with the rest; the parameters keep their inner
+        // and trailing blanks.
+        MarkerCase{"BlanksKept", "[X -p -S :prog a  b ]x", true, true, "prog", "a  b ", 21},
+        // A third option is not read.
+        MarkerCase{"ThirdOptionNotRead", "[X-Q -P -S:PROG]", true, false, "PROG", "", 16},
+        MarkerCase{"OptionsInLowerCase", "[X -s -p:a]", true, true, "a", "", 11},
+        MarkerCase{"SwapOptionAlone", "[X-S:a]", false, true, "a", "", 7},
+        // No option slot reads "junk".
+        MarkerCase{"JunkInTheOptionSlot", "[Xjunk -P:a]", false, false, "a", "", 12},
+        // A "]" right after the colon belongs to the command text.
+        MarkerCase{"BracketRightAfterTheColon", "[X:]odd] shown", false, false, "]odd", "", 8},
+        // Names nothing.
+        MarkerCase{"OnlyParameters", "[X:   date]", false, false, "", "date", 11},
+        MarkerCase{"ColonInTheName", "[X:a:b]", false, false, "a:b", "", 7},
+        MarkerCase{"RelativePathAndOption", "[X:../bin/x  -v]", false, false, "../bin/x", "-v", 16}),
+    [](const auto& info) { return std::string(info.param.case_name); });
 
 TEST(ProgramMarkerLimitsTest, TheCommandTextHoldsAtMost80Characters) {
   const std::string at_limit = "[X:" + std::string(80, 'a') + "]";
@@ -56,9 +64,12 @@ TEST(ProgramMarkerLimitsTest, TheCommandTextHoldsAtMost80Characters) {
 }
 
 struct UncoveredCase {
+  const char* name;
   const char* text;
   size_t hidden;
 };
+
+void PrintTo(const UncoveredCase& c, std::ostream* os) { *os << c.name; }
 
 class UncoveredMarkerTest : public ::testing::TestWithParam<UncoveredCase> {};
 
@@ -70,10 +81,15 @@ TEST_P(UncoveredMarkerTest, NothingRunsAndTheScreenHidesUpToTheFirstBracket) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, UncoveredMarkerTest,
-                         ::testing::Values(UncoveredCase{"[X no colon] text", 12}, UncoveredCase{"[X:no bracket", 13},
-                                           UncoveredCase{"[X:]", 4}, UncoveredCase{"[X]", 3},
-                                           UncoveredCase{"[x:lower]text", 0}, UncoveredCase{" [X:a]b", 0},
-                                           UncoveredCase{"\x06[X:a]b", 0}, UncoveredCase{"", 0}));
+                         ::testing::Values(UncoveredCase{"NoColon", "[X no colon] text", 12},
+                                           UncoveredCase{"NoClosingBracket", "[X:no bracket", 13},
+                                           UncoveredCase{"NothingAfterTheColon", "[X:]", 4},
+                                           UncoveredCase{"NoColonNorCommand", "[X]", 3},
+                                           UncoveredCase{"LowerCaseX", "[x:lower]text", 0},
+                                           UncoveredCase{"BlankBefore", " [X:a]b", 0},
+                                           UncoveredCase{"MarkupBefore", "\x06[X:a]b", 0},
+                                           UncoveredCase{"EmptyLine", "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HiddenPrefixTest, TheScreenOnlyMarkComesFirst) {
   EXPECT_EQ(HiddenPrefixLength("-C-text"), 3u);

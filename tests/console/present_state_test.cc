@@ -76,6 +76,8 @@ struct TerminalCase {
   bool utf8;
 };
 
+void PrintTo(const TerminalCase& t, std::ostream* os) { *os << t.term << (t.utf8 ? " in UTF-8" : ""); }
+
 class EveryTerminalTest : public ::testing::TestWithParam<TerminalCase> {};
 
 TEST_P(EveryTerminalTest, FramesArriveExactlyWithTheStateCarriedAlong) {

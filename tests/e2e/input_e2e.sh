@@ -10,13 +10,16 @@ BIND=$2
 UNBOUND=$3
 D=$E2E_DIR
 OUT=$D/pane.out
+# The reader runs in the test's folder and the book names its program there: a marker's command
+# has at most 80 characters, wherever TMPDIR puts the folder.
+E2E_CWD=$D
 
 printf '#!/bin/sh\nprintf "\\033[?1000h\\033[?1006h\\033[?2004h\\033[?1004h the mouse is on"\nkill -9 $$\n' \
   >"$D/mouse.sh"
 chmod +x "$D/mouse.sh"
 {
   printf '@title Input\n@section Only\nA page with one program:\n'
-  printf '[X:%s]A program that leaves the mouse on\n' "$D/mouse.sh"
+  printf '[X:./mouse.sh]A program that leaves the mouse on\n'
   for i in $(seq 1 40); do printf 'Line %d of the page, long enough to pan by a column or two.\n' "$i"; done
 } >"$D/book.quire"
 "$BIND" "$D/book.quire" --reader "$UNBOUND" -o "$D/book" || fail "binding"
@@ -73,7 +76,7 @@ grep -qaF $'\e[?2026$p' "$OUT" || fail "no question for synchronized output"
 # is off while the shell has the terminal and on again after fg.
 OUT2=$D/pane2.out
 new_server
-tm new-session -d -x 80 -y 25 "env PS1='prompt> ' TERM=xterm-256color bash --norc --noprofile"
+tm new-session -d -x 80 -y 25 -c "$D" "env PS1='prompt> ' TERM=xterm-256color bash --norc --noprofile"
 wait_for "prompt>"
 tm pipe-pane -t 0 -O "cat >> '$OUT2'"
 keys "$(printf '%q' "$D/book")" Enter

@@ -19,7 +19,7 @@ trap cleanup EXIT
 
 # start WIDTH HEIGHT COMMAND... — runs the command in a new session; its exit code and the
 # terminal settings before and after it go to files in E2E_DIR. The program's TERM is E2E_TERM
-# (tmux-256color unless set).
+# (tmux-256color unless set), its current directory E2E_CWD (the script's own unless set).
 start() {
   local width=$1 height=$2
   shift 2
@@ -28,7 +28,7 @@ start() {
   local cmd
   cmd=$(printf '%q ' "$@")
   # tmux gives a new pane its own TERM, so the program's is set in the command itself.
-  tm new-session -d -x "$width" -y "$height" \
+  tm new-session -d -x "$width" -y "$height" -c "${E2E_CWD:-$PWD}" \
     "stty -g > $E2E_DIR/stty-before; TERM=${E2E_TERM:-tmux-256color} $cmd; echo \$? > $E2E_DIR/rc; stty -g > $E2E_DIR/stty-after; sleep 30"
 }
 

@@ -7,7 +7,8 @@ source "$(dirname "$0")/output_book.sh"
 output_book_bind "$2" "$3"
 mkfifo "$E2E_DIR/printer"
 
-start 80 25 env QUIRE_PRINTER="$E2E_DIR/printer" "$E2E_DIR/book"
+# In the test's folder, so that the file names typed fit the 37-column field wherever TMPDIR is.
+E2E_CWD=$E2E_DIR start 80 25 env QUIRE_PRINTER="$E2E_DIR/printer" "$E2E_DIR/book"
 wait_for "A bold word."
 status=$(row 25)
 
@@ -16,7 +17,7 @@ keys t
 wait_for "<W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S"
 keys w
 wait_for "Filename to send to:"
-keys -l "$E2E_DIR/out.txt"
+keys -l "out.txt"
 keys Enter
 eventually "$status" "status bar back after T" row 25
 output_book_file >"$E2E_DIR/expected.txt"
@@ -27,7 +28,7 @@ printf 'keep me' >"$E2E_DIR/out.txt"
 keys t
 wait_for "(or Esc) S"
 keys w
-wait_for "Filename to send to: $E2E_DIR/out.txt"
+wait_for "Filename to send to: out.txt"
 keys Enter
 wait_for "File already exists, Overwrite? (Y/N) Y"
 keys n

@@ -25,7 +25,7 @@ state_of() {
 
 # --- A file-size limit of 20 blocks of 1024 bytes ------------------------------------------------
 limit=$((20 * 1024))
-start 80 25 bash -c 'ulimit -f 20 && exec env QUIRE_PRINTER="$1" "$2"' limited \
+E2E_CWD=$E2E_DIR start 80 25 bash -c 'ulimit -f 20 && exec env QUIRE_PRINTER="$1" "$2"' limited \
   "$E2E_DIR/printed.prn" "$E2E_DIR/big"
 wait_for "Big line 1 "
 status=$(row 25)
@@ -34,7 +34,7 @@ keys t
 wait_for "(or Esc) S"
 keys w
 wait_for "Filename to send to:"
-keys -l "$E2E_DIR/fsize.txt"
+keys -l "fsize.txt"
 keys Enter
 wait_for "File write error.  Press Esc."
 keys Escape

@@ -45,13 +45,14 @@ stalled_pty() {
 
 fullness() { python3 "$destination" full "$1"; }
 
-# send_to NAME — T, the whole book, to the existing E2E_DIR/NAME (overwrite: yes).
+# send_to NAME — T, the whole book, to the existing E2E_DIR/NAME (overwrite: yes), typed as the
+# reader's current directory has it, so that it fits the field wherever TMPDIR is.
 send_to() {
   keys t
   wait_for "(or Esc) S"
   keys w
   wait_for "Filename to send to:"
-  keys -l "$E2E_DIR/$1"
+  keys -l "$1"
   keys Enter
   wait_for "File already exists, Overwrite? (Y/N) Y"
   keys y
@@ -89,7 +90,7 @@ back_within() {
 stalled_fifo fifo
 stalled_pty pty
 printer=$(cat "$E2E_DIR/pty")
-start 80 25 env QUIRE_PRINTER="$printer" "$E2E_DIR/big"
+E2E_CWD=$E2E_DIR start 80 25 env QUIRE_PRINTER="$printer" "$E2E_DIR/big"
 wait_for "Big line 1 "
 status=$(row 25)
 
@@ -118,7 +119,7 @@ terminal_restored
 stalled_fifo fifo2
 stalled_pty pty2
 printer=$(cat "$E2E_DIR/pty2")
-start 80 25 env QUIRE_PRINTER="$printer" QUIRE_STALL_MS=300 "$E2E_DIR/big"
+E2E_CWD=$E2E_DIR start 80 25 env QUIRE_PRINTER="$printer" QUIRE_STALL_MS=300 "$E2E_DIR/big"
 wait_for "Big line 1 "
 status=$(row 25)
 

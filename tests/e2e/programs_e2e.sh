@@ -12,6 +12,9 @@ BIND=$2
 UNBOUND=$3
 D=$E2E_DIR
 mkdir -p "$D/tmp"
+# The reader runs in the test's folder and the book names its programs there: a marker's command
+# has at most 80 characters, wherever TMPDIR puts the folder.
+E2E_CWD=$D
 # The book area a swapped run moves out: 32 bytes of marker and the 294994-byte image, in whole
 # pages.
 REGION=299008
@@ -23,7 +26,7 @@ script() {
 script hello.sh 'stty -g > "'"$D"'/stty.during"; echo "hello from the program: $1 $2 ($# words)"'
 script quick.sh 'echo quick > "'"$D"'/quick.out"'
 script long.sh 'echo "long program running"; exec sleep 60'
-script rss.sh 'grep "^Rss" /proc/$PPID/smaps_rollup > "'"$D"'/rss.during"; echo $PPID > "'"$D"'/reader.pid"; ls "$TMPDIR" > "'"$D"'/swap.seen"'
+script rss.sh 'grep "^Anonymous" /proc/$PPID/smaps_rollup > "'"$D"'/rss.during"; echo $PPID > "'"$D"'/reader.pid"; ls "$TMPDIR" > "'"$D"'/swap.seen"'
 script modes.sh 'stty raw -echo; printf "\033[?1049h\033[2J left raw on the alternate screen"'
 script stay.sh 'echo $PPID > "'"$D"'/reader.pid"; echo $$ > "'"$D"'/program.pid"; ls "$TMPDIR" > "'"$D"'/swap.seen"; exec sleep 60'
 
@@ -31,12 +34,12 @@ cat >"$D/book.quire" <<BOOK
 @title Programs
 @section Only
 Programs on this page:
-[X:$D/hello.sh greet   world]Say hello
-[X -P:$D/quick.sh]Quick, without a pause
-[X:$D/nowhere]A program that is not there
-[X:$D/long.sh]A long program
-[X:$D/rss.sh]Memory while a program runs
-[X:$D/modes.sh]A program that leaves the terminal raw
+[X:./hello.sh greet   world]Say hello
+[X -P:./quick.sh]Quick, without a pause
+[X:./nowhere]A program that is not there
+[X:./long.sh]A long program
+[X:./rss.sh]Memory while a program runs
+[X:./modes.sh]A program that leaves the terminal raw
 The last line.
 BOOK
 "$BIND" "$D/book.quire" --reader "$UNBOUND" -o "$D/book" || fail "binding"
@@ -68,7 +71,7 @@ eventually "$page" "the page after Esc" screen
 choose 1
 wait_for "hello from the program: greet world (2 words)"
 wait_for "Press any key to return to text viewer"
-expect_eq "$(row 1)" "Executing $(upper "$D/hello.sh")" "the first row while the program ran"
+expect_eq "$(row 1)" "Executing $(upper ./hello.sh)" "the first row while the program ran"
 expect_eq "$(pane '#{alternate_on}')" 0 "the main screen while the program ran"
 cmp -s "$D/stty-before" "$D/stty.during" || fail "the program did not get the terminal's own modes"
 keys Space
@@ -84,7 +87,7 @@ eventually "$page" "the page right after -P" screen
 
 # A program that is not there.
 choose 3
-wait_for "$(upper "$D/nowhere") not found.  Press any key."
+wait_for "$(upper ./nowhere) not found.  Press any key."
 keys Space
 eventually "$page" "the page after the message" screen
 
@@ -104,9 +107,9 @@ keys Space
 eventually "$page" "the page after the memory program" screen
 pid=$(cat "$D/reader.pid")
 during=$(awk '{print $2}' "$D/rss.during")
-after=$(awk '/^Rss/ {print $2}' "/proc/$pid/smaps_rollup")
+after=$(awk '/^Anonymous/ {print $2}' "/proc/$pid/smaps_rollup")
 [ $(((after - during) * 1024)) -ge $((REGION - 4096)) ] ||
-  fail "resident memory while the program ran: ${during} kB, after: ${after} kB"
+  fail "anonymous memory while the program ran: ${during} kB, after: ${after} kB"
 grep -q '^qxswap1\.\$\$\$$' "$D/swap.seen" || fail "no swap file while the program ran: $(cat "$D/swap.seen")"
 expect_eq "$(ls "$D/tmp")" "" "swap files after the run"
 
@@ -128,7 +131,7 @@ expect_eq "$(ls "$D/tmp")" "" "swap files after q"
 cat >"$D/stay.quire" <<BOOK
 @title Stay
 @section Only
-[X:$D/stay.sh]Stay a while
+[X:./stay.sh]Stay a while
 BOOK
 "$BIND" "$D/stay.quire" --reader "$UNBOUND" -o "$D/stay" || fail "binding"
 rm -f "$D/reader.pid" "$D/swap.seen"
@@ -149,7 +152,7 @@ eventually gone "the program after SIGTERM to the reader" alive
 # never the reader's return message.
 cat >"$D/hello.quire" <<BOOK
 @title Hello
-[X:$D/hello.sh once]Say hello once
+[X:./hello.sh once]Say hello once
 BOOK
 "$BIND" "$D/hello.quire" --reader "$UNBOUND" -o "$D/hello" || fail "binding"
 start 80 25 env TMPDIR="$D/tmp" "$D/hello"

@@ -31,7 +31,9 @@ walk() {
   keys Right Right Tab
   wait_for "«"
   keys Left
-  sleep 0.3
+  wait_for "«and moving about"
+  # The rest of the page as well, however many writes the terminal type takes to draw it.
+  settled "$(reader_pid)"
   # Trailing blanks written and trailing cells erased look alike; tmux keeps only the first.
   screen | sed 's/ *$//' > "$E2E_DIR/$1"
 }

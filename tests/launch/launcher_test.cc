@@ -42,10 +42,12 @@ class LauncherTest : public ::testing::Test, protected testing::ViewerRig {
     renderer_.DrawStatusBars();
     renderer_.DrawPage();
   }
-  // A program that writes its name to the folder's "ran" file.
+  // A program that writes its name to the folder's "ran" file. The marker names it as a path
+  // within the folder, the current directory, since a marker's command has at most 80 characters
+  // wherever TMPDIR puts the folder (and a name without "/" is looked for along PATH alone).
   std::string Marker(const std::string& name, const std::string& options = "") {
     folder_.Script(name, "echo " + name + " >> " + folder_.At("ran"));
-    return "[X" + options + ":" + folder_.At(name) + "]Run " + name;
+    return "[X" + options + ":./" + name + "]Run " + name;
   }
   std::string Ran() const { return TempFolder::Read(folder_.At("ran")); }
   bool Has(const std::string& event) const {
@@ -71,6 +73,7 @@ class LauncherTest : public ::testing::Test, protected testing::ViewerRig {
   }
 
   TempFolder folder_;
+  testing::InFolder in_folder_{folder_.path()};
   SwapExecutor executor_{{}};
   ProgramRunner runner_{executor_};
   Launcher launcher_{console_, book_, decoder_, renderer_, view_, runner_};
@@ -82,7 +85,7 @@ TEST_F(LauncherTest, OneProgramLineRunsAtOnceAndThePageComesBack) {
   const std::vector<std::string> page = Page();
   Select({"k"});  // the key that ends the pause
   EXPECT_EQ(Ran(), "one\n");
-  const std::string name = UpperText(folder_.At("one"));
+  const std::string name = UpperText("./one");
   const std::vector<std::string> expected = {"hand-over", "line:Executing " + name,
                                              "await-key:22,25,14:Press any key to return to text viewer",
                                              "take-back"};
@@ -124,6 +127,8 @@ struct ChoiceCase {
   const char* run_key;
   const char* ran;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class ChoiceTest : public LauncherTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -206,8 +211,8 @@ TEST_F(LauncherTest, OnlyTheLinesOnThePageTakePart) {
 
 TEST_F(LauncherTest, AProgramThatDoesNotStartIsReportedAndTheReaderComesBack) {
   mkdir(folder_.At("adir").c_str(), 0755);
-  const std::string missing = folder_.At("missing");
-  const std::string directory = folder_.At("adir");
+  const std::string missing = "./missing";
+  const std::string directory = "./adir";
   const struct {
     std::string marker;
     std::vector<std::string> rows;
@@ -253,7 +258,7 @@ TEST_F(LauncherTest, AMarkerThatNamesNothingIsNotFound) {
 // not found, as it does for a marker that names nothing.
 TEST_F(LauncherTest, ACommandTooLongToRunIsReportedNotFound) {
   Marker("runs", " -P");  // the program the commands name
-  const std::string name = folder_.At("runs");
+  const std::string name = "./runs";
   const std::string blanks(80 - name.size(), ' ');
   Build({{5, "[X -P:" + name + blanks + "x]Too long to run"}, {6, "[X -P:" + name + blanks + "]Just fits"}});
   EXPECT_TRUE(launcher_.IsProgramLine(5));

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/temp_folder.h"
+
 namespace quire {
 namespace {
 
@@ -17,8 +19,7 @@ namespace {
 class ProgramSearchTest : public ::testing::Test {
  protected:
   ProgramSearchTest() {
-    char name[] = "/tmp/quire-search-XXXXXX";
-    root_ = mkdtemp(name);
+    root_ = testing::MakeTempFolder("quire-search-");
     for (const char* dir : {"cwd", "cwd/dirprog", "cwd/sub", "p1", "p2", "p1/tooldir"}) mkdir(At(dir).c_str(), 0755);
     for (const char* file : {"cwd/local", "cwd/sub/prog", "p1/tool", "p2/tool", "p2/onlyexe.exe", "p1/both.exe",
                              "p2/both.com", "p1/dotted.sh", "p1/tool.x.com", "p2/tooldir"}) {

@@ -20,18 +20,20 @@ namespace {
 
 using testing::TempFolder;
 
-// Resident memory of this process, in bytes, counted page by page (smaps_rollup walks the page
-// tables; the VmRSS of /proc/self/status lags by up to 64 pages a thread). Read into a buffer of
-// its own, so that reading the figure does not change it.
-long ResidentBytes() {
+// Anonymous memory of this process, in bytes, counted page by page (smaps_rollup walks the page
+// tables; the VmRSS of /proc/self/status lags by up to 64 pages a thread). Anonymous and not the
+// whole Rss, since code pages of the program and its libraries come in as first used, whenever
+// that is. Read into a buffer of its own, so that reading the figure does not change it.
+long AnonymousBytes() {
   static char text[4096];
   const int fd = open("/proc/self/smaps_rollup", O_RDONLY);
   const ssize_t n = read(fd, text, sizeof text - 1);
   close(fd);
   if (n <= 0) return -1;
   text[n] = '\0';
-  const char* rss = std::strstr(text, "\nRss:");
-  return rss == nullptr ? -1 : std::strtol(rss + 5, nullptr, 10) * 1024;
+  static constexpr char kField[] = "\nAnonymous:";
+  const char* anonymous = std::strstr(text, kField);
+  return anonymous == nullptr ? -1 : std::strtol(anonymous + sizeof kField - 1, nullptr, 10) * 1024;
 }
 
 // What else the process may come to hold while the program runs: nothing, but for what the
@@ -71,12 +73,12 @@ TEST_F(SwapExecutorTest, TheRegionLeavesMemoryWhileTheProgramRunsAndComesBackWho
   ASSERT_EQ(stat(SwapPath().c_str(), &made), 0);
   EXPECT_EQ(made.st_mode & 0777, 0600u);
   std::vector<unsigned char> pages(kRegion / 4096);
-  const long before = ResidentBytes();
+  const long before = AnonymousBytes();
   long during = 0;
   size_t pages_resident = 0;
   off_t written = 0;
   const int result = executor.SwapAndRun([&] {
-    during = ResidentBytes();
+    during = AnonymousBytes();
     mincore(region_.data(), kRegion, pages.data());
     for (const unsigned char page : pages) pages_resident += page & 1;
     struct stat swap {};
@@ -86,7 +88,8 @@ TEST_F(SwapExecutorTest, TheRegionLeavesMemoryWhileTheProgramRunsAndComesBackWho
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(written, static_cast<off_t>(kRegion));
-  EXPECT_GE(before - during, static_cast<long>(kRegion) - 4096 - kOtherGrowth) << before << " then " << during;
+  EXPECT_GE(before - during, static_cast<long>(kRegion) - 4096 - kOtherGrowth)
+      << before << " then " << during;
   EXPECT_EQ(pages_resident, 0u);
   EXPECT_TRUE(RegionIntact());
   executor.ReleaseSwap();

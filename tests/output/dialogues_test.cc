@@ -38,6 +38,8 @@ struct RangeCase {
   int last;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
 class RangeTest : public DialoguesTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(RangeTest, TheChoiceSetsTheRange) {
@@ -112,10 +114,13 @@ TEST_F(DialoguesTest, NoticeShowsTheMessagesFirst80Characters) {
 }
 
 struct YesNoCase {
+  const char* name;
   bool start;
   std::vector<const char*> bursts;  // an Esc ends its burst, so that it is not read as Alt
   bool answer;
 };
+
+void PrintTo(const YesNoCase& c, std::ostream* os) { *os << c.name; }
 
 class YesNoTest : public DialoguesTest, public ::testing::WithParamInterface<YesNoCase> {};
 
@@ -132,12 +137,16 @@ TEST_P(YesNoTest, OnlyYAndNChangeTheAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, YesNoTest,
-                         ::testing::Values(YesNoCase{true, {"\r"}, true}, YesNoCase{false, {"\r"}, false},
-                                           YesNoCase{true, {"n"}, false}, YesNoCase{false, {"Y"}, true},
+                         ::testing::Values(YesNoCase{"EnterKeepsYes", true, {"\r"}, true},
+                                           YesNoCase{"EnterKeepsNo", false, {"\r"}, false},
+                                           YesNoCase{"NMakesNo", true, {"n"}, false},
+                                           YesNoCase{"CapitalYMakesYes", false, {"Y"}, true},
                                            // Esc is no answer, nor Shift-F6, whose extended code is that of Y.
-                                           YesNoCase{false, {"x\x1b", "\x1b[17;2~n"}, false},
-                                           YesNoCase{false, {"\x1b", "\x1b[Ay"}, true},
-                                           YesNoCase{true, {"\x1b", "N"}, false}));
+                                           YesNoCase{"OtherKeysEscAndShiftF6ThenN", false,
+                                                     {"x\x1b", "\x1b[17;2~n"}, false},
+                                           YesNoCase{"EscAndUpThenY", false, {"\x1b", "\x1b[Ay"}, true},
+                                           YesNoCase{"EscThenCapitalN", true, {"\x1b", "N"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialoguesTest, YesNoQuestionShowsTheDefaultUnderTheCursor) {
   Build({.lines = NumberedLines(3)});

@@ -52,6 +52,8 @@ struct FormatCase {
   std::vector<std::string> written;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class FileFormatTest : public FileSenderTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(FileFormatTest, TheWholeBookIsWrittenAsPlainTextWithCrLf) {
@@ -110,9 +112,12 @@ TEST_F(FileSenderTest, TheProgressLineNamesTheFileInCapitals) {
 }
 
 struct OverwriteCase {
+  const char* name;
   const char* keys;
   bool overwritten;
 };
+
+void PrintTo(const OverwriteCase& c, std::ostream* os) { *os << c.name; }
 
 class OverwriteTest : public FileSenderTest, public ::testing::WithParamInterface<OverwriteCase> {};
 
@@ -127,10 +132,12 @@ TEST_P(OverwriteTest, AnExistingFileIsReplacedOnlyOnYOrEnter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, OverwriteTest,
-                         ::testing::Values(OverwriteCase{"\r", true}, OverwriteCase{"y", true},
-                                           OverwriteCase{"n", false}, OverwriteCase{"\x1b", false},
+                         ::testing::Values(OverwriteCase{"Enter", "\r", true}, OverwriteCase{"Y", "y", true},
+                                           OverwriteCase{"N", "n", false},
+                                           OverwriteCase{"Esc", "\x1b", false},
                                            // Shift-F6's extended code is that of Y: not an answer.
-                                           OverwriteCase{"\x1b[17;2~" "q" "N", false}));
+                                           OverwriteCase{"ShiftF6ThenQThenN", "\x1b[17;2~" "q" "N", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileSenderTest, TheOverwriteQuestionStandsOverTheStatusBar) {
   Build({.lines = {"new"}});

@@ -94,7 +94,8 @@ class OutputRig : public ViewerRig {
     renderer_.DrawPage();
   }
 
-  std::string Path(const std::string& name) const { return folder_.At(name); }
+  // A file in the test's folder, by the name typed for it: the folder is the current directory.
+  std::string Path(const std::string& name) const { return name; }
   static std::string Read(const std::string& path) { return TempFolder::Read(path); }
   static void Write(const std::string& path, const std::string& bytes) { TempFolder::Write(path, bytes); }
 
@@ -105,6 +106,7 @@ class OutputRig : public ViewerRig {
   bool StatusBarShown() { return RowText(frame(), view_.ScreenRows, 1, 4) == " L: "; }
 
   TempFolder folder_;
+  InFolder in_folder_{folder_.path()};
   RecordingPort port_;
   FileSender sender_{console_, book_, decoder_, renderer_, view_, dialogue_};
   Printer printer_{console_, book_, decoder_, renderer_, view_, dialogue_, port_};

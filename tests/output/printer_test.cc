@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/output/output_rig.h"
+#include "tests/support/case_name.h"
 
 namespace quire {
 namespace {
@@ -66,6 +67,8 @@ struct StreamCase {
   std::string stream;
   std::vector<int> sections = {};
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class PrintStreamTest : public PrinterTest, public ::testing::WithParamInterface<StreamCase> {};
 
@@ -161,6 +164,10 @@ struct LengthCase {
   const char* offered_next;  // the starting text of the prompt asked again
 };
 
+// Named by what is typed.
+std::string NameOf(const LengthCase& c) { return testing::CaseName(c.typed); }
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class PageLengthTest : public PrinterTest, public ::testing::WithParamInterface<LengthCase> {};
 
 // A length outside 13 to 199 brings the range question back, then the prompt with that length; an
@@ -182,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, PageLengthTest,
                          ::testing::Values(LengthCase{"12", "12"}, LengthCase{"200", "200"}, LengthCase{"0", "0"},
                                            LengthCase{"-5", "-5"}, LengthCase{"ab", "66"},
                                            LengthCase{"99999", "66"}, LengthCase{"x\x7f", "66"},  // emptied
-                                           LengthCase{"1 2", "66"}));
+                                           LengthCase{"1 2", "66"}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(PrinterTest, AcceptedLengthsAreTheEdgesAndLeadingBlanks) {
   for (const auto& [typed, code] : std::vector<std::pair<std::string, char>>{{"13", 13}, {"199", '\xc7'}, {" +20", 20}}) {

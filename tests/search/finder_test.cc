@@ -108,6 +108,12 @@ struct PlacementCase {
   int row;
 };
 
+std::string NameOf(const PlacementCase& c) {
+  return "line_" + std::to_string(c.line) + "_top_" + std::to_string(c.top_line) + "_row_" +
+         std::to_string(c.row);
+}
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class HitPlacementTest : public FinderTest, public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(HitPlacementTest, HitLineIsShownInRow12OrItsOwnRowWithTheHitRepainted) {
@@ -125,7 +131,8 @@ TEST_P(HitPlacementTest, HitLineIsShownInRow12OrItsOwnRowWithTheHitRepainted) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, HitPlacementTest,
                          ::testing::Values(PlacementCase{5, 1, 6}, PlacementCase{11, 1, 12},
-                                           PlacementCase{12, 2, 12}, PlacementCase{500, 490, 12}));
+                                           PlacementCase{12, 2, 12}, PlacementCase{500, 490, 12}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(FinderTest, OnlyAToZAreFoldedAndRepeatsGoOnWithTheNextLine) {
   BuildBook({.text = {{3, "ALPHA and alpha"}, {6, "x Alpha"}, {9, "aLpHa"}, {12, "\x84lpha \x8elpha"}}});

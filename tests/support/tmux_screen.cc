@@ -15,6 +15,7 @@
 #include <map>
 #include <thread>
 
+#include "tests/support/temp_folder.h"
 #include "text/utf8.h"
 
 extern char** environ;
@@ -217,8 +218,7 @@ std::optional<std::string> TmuxServer::Find() {
 
 TmuxServer::TmuxServer(std::string tmux)
     : tmux_(std::move(tmux)), socket_("quire-interpreter-" + std::to_string(getpid())) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quire-tmux-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+  dir_ = MakeTempFolder("quire-tmux-");
 }
 
 TmuxServer::~TmuxServer() {

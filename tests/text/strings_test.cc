@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace quire {
 namespace {
 
@@ -21,6 +23,12 @@ struct PosCase {
   int expected;
 };
 
+std::string NameOf(const PosCase& c) {
+  return testing::CaseName(c.pattern) + "_in_" + testing::CaseName(c.text) + "_at_" +
+         std::to_string(c.expected);
+}
+void PrintTo(const PosCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class PosOfTest : public ::testing::TestWithParam<PosCase> {};
 
 TEST_P(PosOfTest, FindsTheLeftmostOccurrence) {
@@ -34,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PosCase{"ABAB", "ABABAB", 1}, PosCase{"x", "aax", 3}, PosCase{"x", "abc", 0},
                       PosCase{"needle", "haystack with a needle in it", 17},
                       PosCase{"aab", "aaaab", 3}, PosCase{"\xE4\x81", "xx\xE4\x81", 3},
-                      PosCase{"ALPHA", "THE ALPH ALPHA", 10}));
+                      PosCase{"ALPHA", "THE ALPH ALPHA", 10}),
+    [](const auto& info) { return NameOf(info.param); });
 
 TEST(PosOfTest, AgreesWithAPlainSearchOnRandomTexts) {
   uint32_t seed = 12345;

@@ -79,6 +79,20 @@ class Viewer : public testing::ViewerRig {
   CommandLoop loop_{console_, book_, renderer_, view_, dialogue_, menu_, handlers_};
 };
 
+// The name of a key code of the command loop, for the names of cases.
+std::string KeyName(uint8_t code) {
+  static constexpr struct {
+    uint8_t code;
+    const char* name;
+  } kNames[] = {{kUp, "Up"},       {kDown, "Down"},         {kHome, "Home"},         {kEnd, "End"},
+                {kPgUp, "PgUp"},   {kPgDn, "PgDn"},         {kLeft, "Left"},         {kRight, "Right"},
+                {key::kTab, "Tab"}, {kShiftTab, "ShiftTab"}, {kShiftF1, "ShiftF1"}, {key::kDel, "Del"}};
+  for (const auto& known : kNames) {
+    if (known.code == code) return known.name;
+  }
+  return "code_" + std::to_string(code);
+}
+
 struct MoveCase {
   int rows;
   int lines;
@@ -86,6 +100,12 @@ struct MoveCase {
   uint8_t key;
   uint16_t expected_top;
 };
+
+std::string NameOf(const MoveCase& c) {
+  return "rows_" + std::to_string(c.rows) + "_lines_" + std::to_string(c.lines) + "_top_" +
+         std::to_string(c.top) + "_" + KeyName(c.key) + "_gives_" + std::to_string(c.expected_top);
+}
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << NameOf(c); }
 
 class NavigationTest : public ::testing::TestWithParam<MoveCase> {};
 
@@ -110,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{25, 23, 1, kEnd, 1}, MoveCase{25, 23, 1, kPgDn, 1},
                       MoveCase{25, 23, 1, kDown, 1}, MoveCase{25, 24, 1, kEnd, 2},
                       MoveCase{25, 16800, 1, kEnd, 16778}, MoveCase{25, 16800, 16778, kPgDn, 16778},
-                      MoveCase{25, 16800, 16777, kDown, 16778}));
+                      MoveCase{25, 16800, 16777, kDown, 16778}),
+    [](const auto& info) { return NameOf(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(
     Rows43And50, NavigationTest,
@@ -118,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{43, 100, 60, kDown, 60}, MoveCase{43, 100, 45, kPgUp, 5},
                       MoveCase{50, 100, 1, kPgDn, 48}, MoveCase{50, 100, 1, kEnd, 53},
                       MoveCase{50, 100, 47, kPgUp, 1}, MoveCase{50, 23, 1, kEnd, 1},
-                      MoveCase{50, 16800, 16753, kDown, 16753}, MoveCase{50, 16800, 16752, kDown, 16753}));
+                      MoveCase{50, 16800, 16753, kDown, 16753}, MoveCase{50, 16800, 16752, kDown, 16753}),
+    [](const auto& info) { return NameOf(info.param); });
 
 TEST(CommandLoopTest, SpaceActsAsDown) {
   Viewer v(25, 100);
@@ -187,6 +209,11 @@ struct PanCase {
   uint8_t expected;
 };
 
+std::string NameOf(const PanCase& c) {
+  return "offset_" + std::to_string(c.offset) + "_" + KeyName(c.key) + "_gives_" + std::to_string(c.expected);
+}
+void PrintTo(const PanCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class PanTest : public ::testing::TestWithParam<PanCase> {};
 
 TEST_P(PanTest, ColumnOffsetAfterKey) {
@@ -202,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, PanTest,
                                            PanCase{185, key::kTab, 193}, PanCase{186, key::kTab, 186},
                                            PanCase{185, kShiftF1, 193}, PanCase{5, kShiftTab, 0},
                                            PanCase{16, kShiftTab, 8}, PanCase{0, kLeft, 0},
-                                           PanCase{3, kLeft, 2}, PanCase{0, key::kDel, 0}));
+                                           PanCase{3, kLeft, 2}, PanCase{0, key::kDel, 0}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(CommandLoopTest, PanningRedrawsWithTheLeftMarker) {
   Viewer v(25, 100);
@@ -294,11 +322,18 @@ TEST_F(TypedLoopTest, F10KeepsEnterRepeats) {
 }
 
 // With two or more sections M, F10, Ctrl-F7 and Esc open the section menu; Q there ends the loop.
-class MenuKeyTest : public TypedLoopTest, public ::testing::WithParamInterface<const char*> {};
+struct MenuKey {
+  const char* name;
+  const char* keys;
+};
+
+void PrintTo(const MenuKey& k, std::ostream* os) { *os << k.name; }
+
+class MenuKeyTest : public TypedLoopTest, public ::testing::WithParamInterface<MenuKey> {};
 
 TEST_P(MenuKeyTest, OpensTheSectionMenu) {
   Viewer v(25, 100, 16, 3, 4);
-  v.terminal_.Type(GetParam());
+  v.terminal_.Type(GetParam().keys);
   v.terminal_.Type("\x1b");  // Esc leaves the menu
   v.terminal_.Type("q");
   v.loop_.Run();
@@ -309,7 +344,10 @@ TEST_P(MenuKeyTest, OpensTheSectionMenu) {
   EXPECT_EQ(RowText(v.frame(), 2, 1, 7), "Line 1 ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MenuKeyTest, ::testing::Values("m", "M", "\x1b[21~", "\x1b[18;5~", "\x1b"));
+INSTANTIATE_TEST_SUITE_P(Keys, MenuKeyTest,
+                         ::testing::Values(MenuKey{"m", "m"}, MenuKey{"M", "M"}, MenuKey{"F10", "\x1b[21~"},
+                                           MenuKey{"CtrlF7", "\x1b[18;5~"}, MenuKey{"Esc", "\x1b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TypedLoopTest, QInTheMenuEndsTheLoop) {
   Viewer v(25, 100, 16, 3, 4);

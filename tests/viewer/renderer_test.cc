@@ -62,6 +62,9 @@ struct WidthCase {
   std::string expected_tail;  // columns 78..80
 };
 
+std::string NameOf(const WidthCase& c) { return std::to_string(c.letters) + "_letters"; }
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class RowWidthTest : public RendererTest, public ::testing::WithParamInterface<WidthCase> {};
 
 TEST_P(RowWidthTest, LongRowsAreClippedWithTheRightMarkerOnlyWhenMoreFollows) {
@@ -75,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, RowWidthTest,
                          ::testing::Values(WidthCase{80, "zab"},        // fills the row exactly
                                            WidthCase{81, "zab"},        // the 81st is the last byte
                                            WidthCase{82, "za\xAF"},     // more follows: marker
-                                           WidthCase{100, "za\xAF"}));
+                                           WidthCase{100, "za\xAF"}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(RendererTest, PanningShowsBothMarkers) {
   BuildLines({Letters(100)});
@@ -197,6 +201,11 @@ struct PositionCase {
   std::string indicator;
 };
 
+std::string NameOf(const PositionCase& c) {
+  return std::to_string(c.line_count) + "_lines_top_" + std::to_string(c.top_line);
+}
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class PositionTest : public RendererTest, public ::testing::WithParamInterface<PositionCase> {};
 
 TEST_P(PositionTest, IndicatorShowsTheLastRowsLineAndItsRoundedPercentage) {
@@ -211,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Rounding, PositionTest,
                          ::testing::Values(PositionCase{400, 1, "   23   6%"},    // 5.75
                                            PositionCase{184, 1, "   23  13%"},    // 12.5 rounds up
                                            PositionCase{400, 390, "  400 100%"},  // last capped
-                                           PositionCase{10, 1, "   10 100%"}));
+                                           PositionCase{10, 1, "   10 100%"}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(RendererTest, SectionTitleFollowsTopLine) {
   ImageBuilder builder;
@@ -238,6 +248,9 @@ struct BarCase {
   std::string commands;
 };
 
+std::string NameOf(const BarCase& c) { return "output_options_" + std::to_string(c.output_options); }
+void PrintTo(const BarCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class StatusBarTest : public RendererTest, public ::testing::WithParamInterface<BarCase> {};
 
 TEST_P(StatusBarTest, StatusBarCellByCell) {
@@ -258,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(OutputOptions, StatusBarTest,
                                            BarCase{1, "<P>rint,           "},
                                            BarCase{2, "<T>o file,         "},
                                            BarCase{3, "<P>rint, <T>o file,"},
-                                           BarCase{7, RepeatChar(' ', 19)}));
+                                           BarCase{7, RepeatChar(' ', 19)}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(RendererTest, TitleBarWithoutMenuEndsInInfoAndShowsNoSection) {
   ImageBuilder builder;

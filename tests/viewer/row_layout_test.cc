@@ -24,6 +24,8 @@ struct ColumnCase {
 
 std::string Xs(int n) { return std::string(static_cast<size_t>(n), 'x'); }
 
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
 class RowLayoutTest : public ::testing::TestWithParam<ColumnCase> {
  protected:
   void SetUp() override {

@@ -12,6 +12,7 @@
 #include "book/line_decoder.h"
 #include "console/memory_terminal.h"
 #include "text/strings.h"
+#include "tests/support/case_name.h"
 #include "tests/support/screen_text.h"
 
 namespace quire {
@@ -132,6 +133,12 @@ struct LayoutCase {
   int width;
 };
 
+std::string NameOf(const LayoutCase& c) {
+  return std::to_string(c.n) + "_titles_of_" + std::to_string(c.w) + "_on_" + std::to_string(c.rows) +
+         "_rows";
+}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class MenuLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(MenuLayoutTest, ColumnsRowsAndSplits) {
@@ -175,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 24 rows: only the layouts that reach row 24 move up, to end on row 23.
         LayoutCase{56, 10, 24, 3, {12, 36, 60}, 4, 0, 19, 38, 10},  // rows 5..23
         LayoutCase{55, 10, 24, 3, {12, 36, 60}, 4, 0, 19, 37, 10},
-        LayoutCase{54, 10, 24, 3, {12, 36, 60}, 5, 0, 18, 36, 10}));
+        LayoutCase{54, 10, 24, 3, {12, 36, 60}, 5, 0, 18, 36, 10}),
+    [](const auto& info) { return NameOf(info.param); });
 
 TEST(MenuLayoutRows, EveryLayoutOn24RowsKeepsTheBottomRowFree) {
   for (int n = 2; n <= 56; ++n) {
@@ -190,6 +198,12 @@ TEST(MenuLayoutRows, EveryLayoutOn24RowsKeepsTheBottomRowFree) {
 struct PlaceCase {
   int n, title, column, row;
 };
+
+std::string NameOf(const PlaceCase& c) {
+  return "title_" + std::to_string(c.title) + "_of_" + std::to_string(c.n) + "_at_" +
+         std::to_string(c.column) + "_" + std::to_string(c.row);
+}
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << NameOf(c); }
 
 class MenuPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -210,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Places, MenuPlaceTest,
                                            PlaceCase{32, 32, 57, 23}, PlaceCase{33, 1, 13, 10},
                                            PlaceCase{33, 12, 37, 10}, PlaceCase{33, 33, 61, 20},
                                            PlaceCase{56, 19, 13, 24}, PlaceCase{56, 39, 61, 6},
-                                           PlaceCase{56, 56, 61, 23}));
+                                           PlaceCase{56, 56, 61, 23}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(MenuScreen, ThreeHeadingsSixteenTitles) {
   Menu menu({.titles = 16, .headings = 3});
@@ -285,6 +300,8 @@ struct MoveCase {
   std::string keys;
   int expected;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuMoveTest : public ::testing::TestWithParam<MoveCase> {};
 
@@ -398,7 +415,8 @@ TEST_P(MenuQuitTest, QuitLeavesTheMenuOnTheScreen) {
   EXPECT_EQ(TextIn(menu.Grid(), 0x30), menu.Padded(2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MenuQuitTest, ::testing::Values("Q", "q"));
+INSTANTIATE_TEST_SUITE_P(Keys, MenuQuitTest, ::testing::Values("Q", "q"),
+                         [](const auto& info) { return testing::CaseName(info.param); });
 
 // --- Colours -----------------------------------------------------------------------------------
 
@@ -409,6 +427,8 @@ struct ColourCase {
   uint8_t screen, highlight, bar, heading;
   uint8_t style_after;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuColourTest : public ::testing::TestWithParam<ColourCase> {};
 
@@ -462,6 +482,9 @@ struct ResizeCase {
   int title_19_row;  // the last row of the first column
 };
 
+std::string NameOf(const ResizeCase& c) { return "terminal_of_" + std::to_string(c.terminal_rows) + "_rows"; }
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class MenuResizeTest : public ::testing::TestWithParam<ResizeCase> {};
 
 TEST_P(MenuResizeTest, RedrawsAtTheNewSize) {
@@ -490,7 +513,8 @@ TEST_P(MenuResizeTest, RedrawsAtTheNewSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuResizeTest,
                          ::testing::Values(ResizeCase{30, 30, 24}, ResizeCase{24, 24, 23},
-                                           ResizeCase{10, 24, 23}, ResizeCase{43, 43, 24}));
+                                           ResizeCase{10, 24, 23}, ResizeCase{43, 43, 24}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 }  // namespace
 }  // namespace quire
