@@ -9,20 +9,13 @@
 #include <string_view>
 
 #include "book/book.h"
+#include "book/colour_schemes.h"
 #include "book/line_decoder.h"
 #include "console/screen.h"
 #include "viewer/row_layout.h"
 #include "viewer/view_state.h"
 
 namespace quire {
-
-struct SchemeAttrs {
-  uint8_t text;
-  uint8_t highlight;
-  uint8_t bar;
-};
-// The attributes of scheme n; any n above 18 gives scheme 18's.
-SchemeAttrs SchemeFor(int n);
 
 // Bar texts.
 inline constexpr std::string_view kMenuBarEnd = " <I>nfo, <M>enu ";

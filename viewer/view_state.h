@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace quire {
+#include "book/colour_schemes.h"
 
-inline constexpr int kSchemeCount = 19;
+namespace quire {
 
 struct ViewState {
   uint16_t TopLine = 1;  // the line shown in row 2
