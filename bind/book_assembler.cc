@@ -1,21 +1,25 @@
 #include "bind/book_assembler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
 
 #include "bind/line_checks.h"
 #include "bind/utf8.h"
 #include "book/book_image.h"
+#include "book/program_marker.h"
 #include "text/cp437.h"
+#include "text/transliteration.h"
 #include "text/utf8.h"
 
 namespace quire {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kTab = 0x09;
 constexpr char32_t kByteOrderMark = 0xFEFF;
-constexpr uint8_t kAlmostEqual = 0xF7;  // '≈', what a tilde is stored as
+constexpr int kTabWidth = 8;
 
 struct Code {
   uint8_t on;
@@ -24,6 +28,18 @@ struct Code {
 // Bold, italic and underline, in the order of their bits.
 constexpr Code kCodes[] = {{0x06, 0x05}, {0x10, 0x11}, {0x03, 0x04}};
 constexpr uint8_t kEmphasis = kBold | kItalic | kUnderline;
+
+bool IsCodeOn(uint8_t b) { return b == 0x03 || b == 0x06 || b == 0x10; }
+bool IsCodeOff(uint8_t b) { return b == 0x04 || b == 0x05 || b == 0x11; }
+
+// Every byte as a one-byte string, for the forms that are a single byte.
+constexpr std::array<char, 256> kEveryByte = [] {
+  std::array<char, 256> bytes{};
+  for (size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<char>(b);
+  return bytes;
+}();
+
+std::string_view OneByte(uint8_t b) { return {&kEveryByte[b], 1}; }
 
 void SwitchOn(uint8_t styles, std::string& out) {
   for (size_t i = 0; i < std::size(kCodes); ++i) {
@@ -58,6 +74,34 @@ std::optional<std::string_view> CodeMeaning(uint8_t byte) {
   return std::nullopt;
 }
 
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+
+// Why a character is not stored as itself, before what it is shown as.
+std::string WhyNotItself(char32_t c) {
+  if (c == '\r') return "a carriage return inside a line";
+  if (c == kByteOrderMark) return "byte order mark (U+FEFF) inside the text";
+  if (c == 0) return "NUL byte";
+  if (IsControl(c)) return "control character " + CodePoint(c);
+  if (const std::optional<uint8_t> byte = Cp437FromCodePoint(c)) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", *byte);
+    return Quoted(c) + " is byte " + hex + "h, which the reader takes as " + std::string(*CodeMeaning(*byte));
+  }
+  return "character " + Quoted(c) + " has no code page 437 form";
+}
+
+// The form in double quotes, or in single ones where it holds a double quote.
+std::string NearestFormMessage(char32_t c, std::string_view shown) {
+  if (shown.empty()) return WhyNotItself(c) + ": left out";
+  const std::string form = Cp437ToUtf8(shown);
+  const char quote = form.find('"') == std::string::npos ? '"' : '\'';
+  return WhyNotItself(c) + ": shown as " + quote + form + quote;
+}
+
+std::string Times(size_t count) {
+  return count == 1 ? "once" : std::to_string(count) + " times, the first here";
+}
+
 }  // namespace
 
 std::string StyledBytes(std::span<const StyledChar> chars) {
@@ -77,24 +121,21 @@ std::string StyledBytes(std::span<const StyledChar> chars) {
   return out;
 }
 
-CharResult TextChar(char32_t c) {
-  if (c == '\t') return {0x09, {}};
-  if (c == '\f') return {0x0C, {}};
-  if (c == 0) return {std::nullopt, "NUL byte"};
-  if (c == '\r') return {std::nullopt, "a carriage return inside a line"};
-  if (c == kByteOrderMark) return {std::nullopt, "byte order mark (U+FEFF) inside the text"};
-  if (c < 0x20 || c == 0x7F) return {std::nullopt, "control character " + CodePoint(c)};
-  const std::optional<uint8_t> byte = Cp437FromCodePoint(c);
-  if (!byte) return {std::nullopt, "character " + Quoted(c) + " has no code page 437 form"};
-  if (c >= 0x80) {
-    if (const auto meaning = CodeMeaning(*byte)) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", *byte);
-      return {std::nullopt, Quoted(c) + " is byte " + hex + "h, which the reader takes as " +
-                                std::string(*meaning) + ": it cannot be shown as a character"};
-    }
+CharForm FormOf(char32_t c) {
+  if (c == '\t' || c == '\f') return {OneByte(static_cast<uint8_t>(c))};
+  if (IsControl(c)) return {kUnknownForm, false};
+  if (c < 0x80) return {OneByte(static_cast<uint8_t>(c))};
+  if (const std::optional<uint8_t> byte = Cp437FromCodePoint(c)) {
+    if (CodeMeaning(*byte)) return {OneByte(static_cast<uint8_t>(Cp437Ascii(*byte))), false};
+    return {OneByte(*byte)};
   }
-  return {byte, {}};
+  return {NearestCp437Form(c), false};
+}
+
+std::string RefusalOf(char32_t c) {
+  const std::string why = WhyNotItself(c);
+  const std::optional<uint8_t> byte = IsControl(c) ? std::nullopt : Cp437FromCodePoint(c);
+  return byte ? why + ": it cannot be shown as a character" : why;
 }
 
 SourceMap::SourceMap(std::string_view text) : text_(text) {
@@ -124,36 +165,72 @@ Diagnostic SourceMap::At(size_t offset, std::string message) {
   return {line, cursor_column_, std::move(message)};
 }
 
-std::optional<uint8_t> BookAssembler::Byte(char32_t c, int line, int column, Diagnostic& error) {
-  if (c == '~') {
-    if (tilde_warned_line_ != line) {
-      Warn(line, column,
-           "the reader never shows '~' (and on paper it starts a new page): it is stored as '\u2248'");
-      tilde_warned_line_ = line;
-    }
-    return kAlmostEqual;
+std::optional<std::string_view> BookAssembler::Inexact(char32_t c, std::string_view shown, SourcePlace place,
+                                                       Diagnostic& error) {
+  if (strict_) {
+    error = {place.line, place.column, RefusalOf(c)};
+    return std::nullopt;
   }
-  const CharResult converted = TextChar(c);
-  if (!converted.byte) error = {line, column, converted.message};
-  return converted.byte;
+  const auto [it, first] = nearest_form_of_.try_emplace(c, nearest_forms_.size());
+  if (first) {
+    const size_t warning = warnings_.Add({place.line, place.column, NearestFormMessage(c, shown)});
+    nearest_forms_.push_back({c, shown, 0, warning});
+  }
+  ++nearest_forms_[it->second].count;
+  return shown;
 }
 
-bool BookAssembler::AddLine(std::string bytes, int source_line, bool literal, Diagnostic& error) {
-  if (!bytes.empty() && static_cast<uint8_t>(bytes[0]) == kEsc) {
-    error = {source_line, 0,
-             "'\u2190' (U+2190) starts a line: the reader takes its byte 1Bh there as the start of a stored "
-             "screen image"};
-    return false;
+namespace {
+
+// The plain text's length of a line shown as written: a tab is 8 blanks, an emphasis code nothing.
+size_t ShownLength(std::string_view bytes) {
+  size_t length = 0;
+  for (const char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    length += b == kTab ? kTabWidth : IsCodeOn(b) || IsCodeOff(b) ? 0 : 1;
   }
+  return length;
+}
+
+// Whether a "~" stands in what the screen shows of a plain line, past its hidden prefix.
+bool ShowsTildeAfter(std::string_view bytes, size_t hidden) {
+  return bytes.find('~', std::min(hidden, bytes.size())) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool BookAssembler::AddLine(std::string bytes, int source_line, bool literal, Diagnostic&) {
+  SourceLine line{std::move(bytes), source_line};
+  const size_t hidden = HiddenPrefixLength(line.bytes);
+  const bool tilde = line.bytes.find('~') != std::string::npos;
+  if (!literal && hidden > 0) {
+    // A screen-only line or a program marker, as its author meant it: it stays one.
+    if (ShowsTildeAfter(line.bytes, hidden)) {
+      Warn(source_line, 1, "the reader never shows '~' in a screen-only line or a program marker's line");
+    }
+  } else if (tilde || hidden > 0 || (!line.bytes.empty() && static_cast<uint8_t>(line.bytes[0]) == kEsc)) {
+    line.form = LineForm::kShownAsWritten;
+  }
+  return Store(std::move(line));
+}
+
+bool BookAssembler::AddCodeLine(std::string bytes, int source_line, Diagnostic&) {
+  return Store({std::move(bytes), source_line, LineForm::kCode});
+}
+
+bool BookAssembler::Store(SourceLine line) {
   if (book_.lines.size() == kMaxLines) {
-    if (book_.lines_past_limit++ == 0) book_.first_source_line_past_limit = source_line;
+    if (book_.lines_past_limit++ == 0) book_.first_source_line_past_limit = line.source_line;
     return true;
   }
-  for (const auto& problem :
-       {literal ? PrefixProblem(bytes) : std::nullopt, MarkerProblem(bytes), LengthProblem(bytes)}) {
-    if (problem) Warn(source_line, 1, *problem);
+  if (line.form == LineForm::kAsStored) {
+    for (const auto& problem : {MarkerProblem(line.bytes), LengthProblem(line.bytes)}) {
+      if (problem) Warn(line.source_line, 1, *problem);
+    }
+  } else if (const auto problem = PlainLengthProblem(ShownLength(line.bytes))) {
+    Warn(line.source_line, 1, *problem);
   }
-  book_.lines.push_back({std::move(bytes), source_line});
+  book_.lines.push_back(std::move(line));
   return true;
 }
 
@@ -172,25 +249,24 @@ void BookAssembler::Warn(int line, int column, std::string message) {
   warnings_.Add({line, column, std::move(message)});
 }
 
+bool BookAssembler::TakeBook(BookSource& into, Diagnostic&) {
+  // An empty text is an empty page.
+  if (LineCount() == 0) book_.lines.push_back({"", 1});
+  for (const NearestForm& form : nearest_forms_) {
+    warnings_.Reword(form.warning, NearestFormMessage(form.c, form.shown) + " (" + Times(form.count) + ")");
+  }
+  into = std::move(book_);
+  return true;
+}
+
 std::optional<Diagnostic> CheckText(std::string_view text, SourceMap& places) {
   for (size_t i = 0; i < text.size();) {
     const Utf8Char c = DecodeUtf8Char(text.substr(i));
     if (c.status != Utf8Char::kChar) return places.At(i, "invalid UTF-8");
     if (c.code_point == 0) return places.At(i, "NUL byte");
-    if (c.code_point == kByteOrderMark && i > 0)
-      return places.At(i, "byte order mark (U+FEFF) inside the text");
     i += c.length;
   }
   return std::nullopt;
-}
-
-bool BookAssembler::TakeBook(BookSource& into, Diagnostic& error) {
-  if (LineCount() == 0) {
-    error = {0, 0, "the book has no text lines"};
-    return false;
-  }
-  into = std::move(book_);
-  return true;
 }
 
 std::vector<std::u32string> SourceLines(std::string_view text) {

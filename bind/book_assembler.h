@@ -1,7 +1,8 @@
 // How the readings of texts that are not book sources (Markdown, a formatted man page, plain
-// text) make their book: characters turned into code page 437 one at a time, with faults worded for
-// authors who cannot write {xHH}; lines and sections kept with the source line they came from,
-// within the limits of a book; and the warnings the reader's own ways call for.
+// text) make their book: characters turned into code page 437 one at a time, those it lacks into
+// their nearest forms with a warning for each such character; lines and sections kept with the
+// source line they came from, within the limits of a book, each stored so that the reader shows
+// what it holds; and the warnings the reader's own ways call for.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bind/book_source.h"
@@ -16,10 +18,12 @@
 namespace quire {
 
 // What a reading takes from the command line: a section level given there wins over the file's,
-// and a title the file itself does not give (the file's name, say).
+// and a title the file itself does not give (the file's name, say). `strict`: a character that
+// code page 437 lacks is a fault at its place, instead of being shown by its nearest form.
 struct ReadingOptions {
   uint8_t section_level = 0;
   std::string fallback_title;
+  bool strict = false;
 };
 
 // Emphasis as the book stores it, one bit each, and a mark for characters a wrap may not break at.
@@ -35,13 +39,25 @@ struct StyledChar {
 // since on the screen every "off" code ends the highlight.
 std::string StyledBytes(std::span<const StyledChar> chars);
 
-// The code page 437 byte of one character of such a text, or why it has none. Tabs and form feeds
-// are bytes of their own; a tilde is the caller's (see BookAssembler::Byte).
-struct CharResult {
-  std::optional<uint8_t> byte;
-  std::string message;
+// How one character of such a text is stored: its code page 437 byte, or, where it has none the
+// reader can show (a character the code page lacks, a control character, a glyph whose byte the
+// reader takes as a code), the bytes of its nearest form (see text/transliteration.h; the plain
+// ASCII stand-in of a code's glyph, "?" for a control character). Tabs and form feeds are bytes
+// of their own, and so is "~".
+struct CharForm {
+  std::string_view bytes;
+  bool exact = true;  // the bytes are the character itself
 };
-CharResult TextChar(char32_t c);
+CharForm FormOf(char32_t c);
+
+// What is wrong with a character whose form is not exact, as a fault: "character 'ĉ' (U+0109) has
+// no code page 437 form" and the like.
+std::string RefusalOf(char32_t c);
+
+struct SourcePlace {
+  int line = 0;
+  int column = 0;
+};
 
 // Places in a text by byte offset: line and column (in characters), both from 1. Lookups that go
 // forward, as a reading's do, cost no more in all than one pass over the text.
@@ -61,40 +77,72 @@ class SourceMap {
 
 class BookAssembler {
  public:
-  explicit BookAssembler(WarningList& warnings) : warnings_(warnings) {}
+  BookAssembler(WarningList& warnings, const ReadingOptions& options)
+      : warnings_(warnings), strict_(options.strict) {}
 
   BookSource& book() { return book_; }
   const BookSource& book() const { return book_; }
   size_t LineCount() const { return book_.lines.size() + book_.lines_past_limit; }
 
-  // The stored byte of a character at `line` and `column`, or nothing with `error` set. A tilde,
-  // which the reader never shows and which starts a page on paper, is stored as '≈' with a
-  // warning once for its line.
-  std::optional<uint8_t> Byte(char32_t c, int line, int column, Diagnostic& error);
+  // The stored bytes of a character, or nothing with `error` set. A character not stored as itself
+  // is shown by its nearest form, with one warning for each such character at its first place
+  // (`place()`, asked only then), which TakeBook completes with how often it occurs; with `strict`
+  // it is the fault instead.
+  template <typename PlaceOf>
+  std::optional<std::string_view> Bytes(char32_t c, PlaceOf place, Diagnostic& error) {
+    const CharForm form = FormOf(c);
+    if (form.exact) return form.bytes;
+    return Inexact(c, form.bytes, place(), error);
+  }
+  std::optional<std::string_view> Bytes(char32_t c, int line, int column, Diagnostic& error) {
+    return Bytes(c, [&] { return SourcePlace{line, column}; }, error);
+  }
 
-  // A line of stored bytes. `literal`: taken over as it stands (plain text, a man page, a code
-  // block), so that a start which the reader reads as a prefix is warned of. False, with `error`,
-  // for a line that starts with the byte 1Bh (the glyph '←'), which would make it a stored screen
-  // image.
+  // A line of stored bytes: text with emphasis codes and tabs. `literal`: taken over as it stands
+  // (plain text, a man page), so that a start the reader would hide is not meant as a mark. A line
+  // that holds a "~", or starts with the byte 1Bh (the glyph '←') or, being literal, with a mark,
+  // is stored so that the reader shows it as it is written (LineForm::kShownAsWritten); a "~" in
+  // a screen-only line or a program marker's line the author wrote as such stays hidden, with a
+  // warning. False, with `error`, when the line cannot be stored; today every line can.
   bool AddLine(std::string bytes, int source_line, bool literal, Diagnostic& error);
+  // A line of code, shown apart from the text: its code page 437 bytes without emphasis codes (a
+  // tab is 8 blanks, as in any line), stored as an EscLine in the book's scheme's code colour,
+  // every character shown ("~" too). False, with `error`, when it cannot be stored.
+  bool AddCodeLine(std::string bytes, int source_line, Diagnostic& error);
   // A section whose first line is the next one added. False, with `error`, past 56 sections.
   bool StartSection(std::string title, int source_line, int column, Diagnostic& error);
   void Warn(int line, int column, std::string message);
-  // The book made, moved into `into`; false, with `error`, when it has no text line.
+  // The book made, moved into `into`: an empty text gives a book of one empty line. The warnings
+  // of the characters shown by their nearest forms get their counts. True; `error` is for faults
+  // of the whole book, of which there are none today.
   bool TakeBook(BookSource& into, Diagnostic& error);
 
  private:
+  // A character shown by its nearest form: one warning per character, counted.
+  struct NearestForm {
+    char32_t c;
+    std::string_view shown;
+    size_t count = 0;
+    size_t warning = 0;  // its index in the warnings
+  };
+  std::optional<std::string_view> Inexact(char32_t c, std::string_view shown, SourcePlace place,
+                                          Diagnostic& error);
+  bool Store(SourceLine line);
+
   BookSource book_;
   WarningList& warnings_;
-  int tilde_warned_line_ = 0;
+  bool strict_ = false;
+  std::vector<NearestForm> nearest_forms_;
+  std::unordered_map<char32_t, size_t> nearest_form_of_;  // index into nearest_forms_
 };
 
 // The lines of a text already checked by CheckText, each decoded: a leading byte order mark
 // dropped, split at LF, a CR before it dropped.
 std::vector<std::u32string> SourceLines(std::string_view text);
 
-// UTF-8 that is sound to read character by character: the first invalid sequence, NUL byte or
-// byte order mark past the start, as a fault at its place; nothing when there is none.
+// UTF-8 that is sound to read character by character: the first invalid sequence or NUL byte, as
+// a fault at its place; nothing when there is none. (A byte order mark past the start is a
+// character, shown as nothing.)
 std::optional<Diagnostic> CheckText(std::string_view text, SourceMap& places);
 
 }  // namespace quire

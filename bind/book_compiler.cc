@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bind/line_packer.h"
+#include "bind/stored_line.h"
 #include "book/image_builder.h"
 #include "book/image_check.h"
 
@@ -21,22 +22,23 @@ struct LineForms {
   std::vector<size_t> greedy_sizes;  // packed by the longest match
 };
 
-LineForms PackAll(const BookSource& book) {
+LineForms PackAll(const std::vector<std::string>& unpacked) {
   const LinePacker packer;
   LineForms forms;
-  forms.packed.reserve(book.lines.size());
-  forms.greedy_sizes.reserve(book.lines.size());
-  for (const SourceLine& line : book.lines) {
-    forms.packed.push_back(packer.Pack(line.bytes));
-    forms.greedy_sizes.push_back(packer.PackGreedily(line.bytes).size());
+  forms.packed.reserve(unpacked.size());
+  forms.greedy_sizes.reserve(unpacked.size());
+  for (const std::string& line : unpacked) {
+    forms.packed.push_back(packer.Pack(line));
+    forms.greedy_sizes.push_back(packer.PackGreedily(line).size());
   }
   return forms;
 }
 
+// Each line as the image stores it, with the book's final margin and scheme.
 std::vector<std::string> Unpacked(const BookSource& book) {
   std::vector<std::string> lines;
   lines.reserve(book.lines.size());
-  for (const SourceLine& line : book.lines) lines.push_back(line.bytes);
+  for (const SourceLine& line : book.lines) lines.push_back(StoredLineOf(line, book.settings));
   return lines;
 }
 
@@ -181,7 +183,7 @@ CompileResult CompileBook(const BookSource& book, std::string_view packing_switc
     return result;
   }
   const std::vector<std::string> unpacked = Unpacked(book);
-  const LineForms forms = PackAll(book);
+  const LineForms forms = PackAll(unpacked);
   const std::vector<std::string>& stored = book.settings.packed ? forms.packed : unpacked;
   if (!CheckFit(book, stored, forms.packed, packing_switch, result.error)) return result;
   ImageBuilder::Result built = MakeBuilder(book, stored).Build();

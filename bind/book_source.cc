@@ -11,13 +11,17 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& d) {
   return s.append(": ").append(d.message);
 }
 
-void WarningList::Add(Diagnostic warning) {
-  ++count_;
+size_t WarningList::Add(Diagnostic warning) {
   if (written_.size() < kWritten) {
     written_.push_back(std::move(warning));
   } else {
     later_places_.emplace_back(warning.line, warning.column);
   }
+  return count_++;
+}
+
+void WarningList::Reword(size_t index, std::string message) {
+  if (index < written_.size()) written_[index].message = std::move(message);
 }
 
 size_t WarningList::CountBefore(const std::optional<Diagnostic>& fault) const {

@@ -35,7 +35,11 @@ class WarningList {
  public:
   static constexpr size_t kWritten = 20;
 
-  void Add(Diagnostic warning);
+  // The warning's index, by which Reword finds it again.
+  size_t Add(Diagnostic warning);
+  // A new message for a warning already added, once more is known (a count); nothing for one past
+  // the first kWritten, whose message is not kept.
+  void Reword(size_t index, std::string message);
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   // The first kWritten warnings, messages and all.
@@ -66,9 +70,18 @@ struct BookSettings {
   uint8_t section_level = 0;
 };
 
+// How a line's bytes become the stored line. A book source's lines are stored as they are; a
+// reading's line that must show every character it holds (a "~", a start the reader would hide)
+// is stored as a NulLine, or as an EscLine where it has emphasis, and a code line as an EscLine in
+// the scheme's code colour. These two wait for the book's final margin and scheme, and so are made
+// when the book is compiled (StoredLineOf).
+enum class LineForm : uint8_t { kAsStored, kShownAsWritten, kCode };
+
 struct SourceLine {
-  std::string bytes;  // the stored line without its carriage return
+  std::string bytes;  // the stored line without its carriage return; for the other forms the
+                      // line as a plain line of text, emphasis codes and tabs
   int source_line = 0;
+  LineForm form = LineForm::kAsStored;
 };
 
 struct SourceSection {

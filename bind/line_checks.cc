@@ -38,22 +38,14 @@ std::optional<std::string> LengthProblem(std::string_view bytes) {
   if (bytes.empty() || bytes[0] == 0x1B || bytes[0] == 0x00) return std::nullopt;
   size_t length = 0;
   for (const char c : bytes) length += c == '\t' ? 8 : 1;
+  return PlainLengthProblem(length);
+}
+
+std::optional<std::string> PlainLengthProblem(size_t length) {
   if (length <= kPlainTextLimit) return std::nullopt;
   const std::string limit = std::to_string(kPlainTextLimit);
   return "line is " + std::to_string(length) + " characters long: the find, the printer and files " +
          "see only its first " + limit;
-}
-
-std::optional<std::string> PrefixProblem(std::string_view bytes) {
-  if (bytes.starts_with("-C-")) {
-    return "the line starts with -C-, so the reader shows it without those three characters, on the "
-           "screen only";
-  }
-  if (bytes.starts_with("[X")) {
-    return "the line starts with [X, so the reader takes it as a program marker and hides it up to "
-           "the first ]";
-  }
-  return std::nullopt;
 }
 
 }  // namespace quire

@@ -3,6 +3,7 @@
 // printer and files see. Every kind of input warns of them in the same words.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,10 +12,7 @@ namespace quire {
 
 std::optional<std::string> MarkerProblem(std::string_view bytes);
 std::optional<std::string> LengthProblem(std::string_view bytes);
-
-// For lines taken over as they stand (plain text, a man page, a code block): a start that the
-// reader reads as a screen-only mark or a program marker, which the writer of such a text did not
-// mean.
-std::optional<std::string> PrefixProblem(std::string_view bytes);
+// The same for a line whose plain text is `length` characters long.
+std::optional<std::string> PlainLengthProblem(size_t length);
 
 }  // namespace quire

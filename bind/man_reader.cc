@@ -15,33 +15,13 @@ namespace {
 constexpr char32_t kBackspace = 0x08;
 constexpr char32_t kEscape = 0x1B;
 
-// The characters groff writes for a UTF-8 terminal that code page 437 lacks, as groff writes them
-// for an ASCII one. Only what the formatter makes is folded: any other character that the book
-// cannot show is refused, as in every input.
-std::optional<std::u32string_view> AsciiForm(char32_t c) {
-  static constexpr std::pair<char32_t, std::u32string_view> kForms[] = {
-      {0x2010, U"-"},   {0x2011, U"-"},   {0x2012, U"-"},  {0x2013, U"-"},  {0x2014, U"--"},
-      {0x2212, U"-"},   {0x2018, U"`"},   {0x2019, U"'"},  {0x201C, U"\""}, {0x201D, U"\""},
-      {0x2022, U"o"},   {0x2026, U"..."}, {0x27E8, U"<"},  {0x27E9, U">"},  {0x00D7, U"x"},
-      {0x00A9, U"(C)"}, {0x00AE, U"(R)"}, {0x2122, U"tm"}, {0x00B4, U"'"},  {0x02DC, U"~"}};
-  for (const auto& [from, to] : kForms) {
-    if (c == from) return to;
-  }
-  return std::nullopt;
-}
-
-// The byte of a character of a heading or a title, where it has one.
-std::optional<uint8_t> Cp437Of(char32_t c) { return TextChar(c).byte; }
-
-// Characters as the bytes of a header field, the folded forms included, leaving out any that
-// has no byte: such fields are for show only.
+// Characters as the bytes of a header field, in their nearest forms where code page 437 lacks
+// them, leaving out control characters: such fields are for show only, and the warnings are the
+// text's.
 std::string FieldBytes(std::u32string_view chars, size_t capacity) {
   std::string bytes;
   for (const char32_t c : chars) {
-    const std::optional<std::u32string_view> ascii = AsciiForm(c);
-    for (const char32_t one : ascii ? *ascii : std::u32string_view(&c, 1)) {
-      if (const std::optional<uint8_t> byte = Cp437Of(one)) bytes += static_cast<char>(*byte);
-    }
+    if (c >= 0x20) bytes += FormOf(c).bytes;
   }
   bytes.resize(std::min(bytes.size(), capacity));
   while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
@@ -156,7 +136,7 @@ std::u32string LastWord(std::u32string_view s) {
 class ManReader {
  public:
   ManReader(std::string_view text, const ReadingOptions& options)
-      : text_(text), options_(options), assembler_(result_.warnings) {}
+      : text_(text), options_(options), assembler_(result_.warnings, options) {}
 
   ParseResult Read();
 
@@ -255,13 +235,9 @@ bool ManReader::Emit() {
 bool ManReader::StoredBytes(const PageLine& line, std::string& bytes) {
   std::vector<StyledChar> styled;
   for (const ManChar& c : line.chars) {
-    const std::optional<std::u32string_view> ascii = AsciiForm(c.c);
-    const std::u32string_view shown = ascii ? *ascii : std::u32string_view(&c.c, 1);
-    for (const char32_t one : shown) {
-      const std::optional<uint8_t> byte = assembler_.Byte(one, line.source_line, c.column, result_.error);
-      if (!byte) return false;
-      styled.push_back({*byte, c.style});
-    }
+    const auto shown = assembler_.Bytes(c.c, line.source_line, c.column, result_.error);
+    if (!shown) return false;
+    for (const char byte : *shown) styled.push_back({static_cast<uint8_t>(byte), c.style});
   }
   bytes = StyledBytes(styled);
   return true;

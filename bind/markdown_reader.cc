@@ -29,7 +29,6 @@ constexpr int kQuoteIndent = 4;
 constexpr uint8_t kLineBreak = 0x0D;    // a hard break inside inline text; never a character
 constexpr uint8_t kDoubleRule = 0xCD;   // '═' under the headings that start sections
 constexpr uint8_t kRule = 0xC4;         // '─' of a thematic break
-constexpr uint8_t kAlmostEqual = 0xF7;  // '≈', what a tilde is stored as
 
 // The PC's single frame: corners, tees, the cross and the lines.
 struct Frame {
@@ -122,7 +121,7 @@ std::optional<char32_t> EntityChar(std::string_view entity) {
 class MarkdownReader {
  public:
   MarkdownReader(std::string_view text, const ReadingOptions& options)
-      : text_(text), options_(options), places_(text), assembler_(result_.warnings) {}
+      : text_(text), options_(options), places_(text), assembler_(result_.warnings, options) {}
 
   ParseResult Read();
 
@@ -152,7 +151,7 @@ class MarkdownReader {
   bool InFile(const char* text) const;
   size_t OffsetOf(const char* text) const;
   bool AppendText(std::string_view text, size_t offset, uint8_t style);
-  std::optional<uint8_t> ByteOf(char32_t c, size_t offset);
+  std::optional<std::string_view> BytesOf(char32_t c, size_t offset);
   bool AppendChar(char32_t c, size_t offset, uint8_t style);
   bool AppendEntity(std::string_view entity, size_t offset, uint8_t style);
   uint8_t CurrentStyle() const;
@@ -207,7 +206,6 @@ class MarkdownReader {
   std::vector<size_t> link_starts_;  // where each open link's text starts in inline_
   bool image_warning_due_ = false;
   int html_warned_line_ = 0;
-  int tilde_warned_line_ = 0;
 
   enum class Verbatim { kNone, kCode, kHtml } verbatim_ = Verbatim::kNone;
   std::string verbatim_text_;  // code page 437 bytes, lines ended by '\n'
@@ -483,9 +481,9 @@ int MarkdownReader::Text(MD_TEXTTYPE type, std::string_view text) {
         continue;
       }
       const Utf8Char c = DecodeUtf8Char(text.substr(i));
-      const std::optional<uint8_t> byte = ByteOf(c.code_point, offset + i);
-      ok = byte.has_value();
-      if (ok) verbatim_text_ += static_cast<char>(*byte);
+      const std::optional<std::string_view> bytes = BytesOf(c.code_point, offset + i);
+      ok = bytes.has_value();
+      if (ok) verbatim_text_ += *bytes;
       i += c.length - 1;
     }
     return ok ? 0 : 1;
@@ -536,30 +534,28 @@ bool MarkdownReader::AppendText(std::string_view text, size_t offset, uint8_t st
   return true;
 }
 
-// A tilde, which the reader never shows and which starts a page on paper, is stored as '≈' with a
-// warning once for its line.
-std::optional<uint8_t> MarkdownReader::ByteOf(char32_t c, size_t offset) {
-  if (c == '~') {
-    const int line = places_.LineOf(offset);
-    if (tilde_warned_line_ != line) {
-      Warn(offset,
-           "the reader never shows '~' (and on paper it starts a new page): it is stored as '\u2248'");
-      tilde_warned_line_ = line;
-    }
-    return kAlmostEqual;
-  }
-  const CharResult converted = TextChar(c);
-  if (!converted.byte) Fail(places_.At(offset, converted.message));
-  return converted.byte;
+// The bytes of a character, its nearest form where code page 437 lacks it; its place in the
+// file is worked out only when the warning or the fault needs it.
+std::optional<std::string_view> MarkdownReader::BytesOf(char32_t c, size_t offset) {
+  const auto place = [&] {
+    const Diagnostic at = places_.At(offset, "");
+    return SourcePlace{at.line, at.column};
+  };
+  Diagnostic error;
+  const std::optional<std::string_view> bytes = assembler_.Bytes(c, place, error);
+  if (!bytes) Fail(std::move(error));
+  return bytes;
 }
 
 bool MarkdownReader::AppendChar(char32_t c, size_t offset, uint8_t style) {
-  std::optional<uint8_t> byte = ByteOf(c, offset);
-  if (!byte) return false;
-  // A tab between words is a blank like any other; in code it stands.
-  if (*byte == '\t' && !(style & kNoBreak)) byte = ' ';
-  inline_.push_back({*byte, style});
-  inline_offsets_.push_back(offset);
+  const std::optional<std::string_view> bytes = BytesOf(c, offset);
+  if (!bytes) return false;
+  for (const char b : *bytes) {
+    // A tab between words is a blank like any other; in code it stands.
+    const bool blank = b == '\t' && !(style & kNoBreak);
+    inline_.push_back({blank ? uint8_t{' '} : static_cast<uint8_t>(b), style});
+    inline_offsets_.push_back(offset);
+  }
   return true;
 }
 

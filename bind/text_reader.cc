@@ -1,6 +1,5 @@
 #include "bind/text_reader.h"
 
-
 namespace quire {
 
 ParseResult ReadPlainText(std::string_view text, const ReadingOptions& options) {
@@ -10,16 +9,16 @@ ParseResult ReadPlainText(std::string_view text, const ReadingOptions& options) 
     result.error = *fault;
     return result;
   }
-  BookAssembler assembler(result.warnings);
+  BookAssembler assembler(result.warnings, options);
   assembler.book().settings.title = options.fallback_title;
   int line = 0;
   for (const std::u32string& chars : SourceLines(text)) {
     ++line;
     std::string bytes;
     for (size_t i = 0; i < chars.size(); ++i) {
-      const auto byte = assembler.Byte(chars[i], line, static_cast<int>(i) + 1, result.error);
-      if (!byte) return result;
-      bytes += static_cast<char>(*byte);
+      const auto shown = assembler.Bytes(chars[i], line, static_cast<int>(i) + 1, result.error);
+      if (!shown) return result;
+      bytes += *shown;
     }
     if (!assembler.AddLine(std::move(bytes), line, true, result.error)) return result;
   }

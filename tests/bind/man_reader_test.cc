@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "{b}bold{/b} {u}under{/u} {i}it{/i}"},
         ManLine{"OtherEscapesArePassedOver", "a\x1B[2Kb", "ab"},
         ManLine{"TypographyOfAUtf8Terminal", "speci\u2010fied \u2212x \u2018q\u2019 \u201Cw\u201D \u2014",
-                "speci-fied -x `q' \"w\" --"},
-        ManLine{"TildeIsStoredAsAlmostEqual", "~/.config", "≈/.config"}),
+                "speci-fied -x 'q' \"w\" --"},
+        ManLine{"ATildeStaysATilde", "~/.config", "~/.config"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManReaderTest, TextThatIsNoManPageKeepsEveryLine) {
@@ -111,13 +111,6 @@ TEST(ManReaderTest, TextThatIsNoManPageKeepsEveryLine) {
   EXPECT_EQ(read.book.settings.title, "file");
   EXPECT_EQ(Readable(read.book),
             (Lines{"@section First line", "First line", "", "  second", "@section last", "last"}));
-}
-
-TEST(ManReaderTest, ACharacterTheBookCannotShowIsNamedAtItsColumn) {
-  const ParseResult read = Read("X(1)  x  X(1)\n\nNAME\n       a\bab\bb \u0109\n");
-  ASSERT_FALSE(read.ok);
-  EXPECT_EQ(FormatDiagnostic("x.txt", read.error),
-            "x.txt:4:15: character '\u0109' (U+0109) has no code page 437 form");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         Document{"DirectivesInTheFrontBlock",
                  "@title Notes\n@margin 4\n\n# Heading\n\ntext\n",
                  {"{b}Heading{/b}", Rule(U'═', 7), "", "text"}},
-        Document{"TildesAreStoredAsAlmostEqual", "~/notes and `~`\n", {"≈/notes and ≈"}},
+        Document{"TildesStayTildes", "~/notes and `~`\n", {"~/notes and ~"}},
         Document{"CodePage437Letters",
                  "caf\u00e9 \u00bd \u2554\u2550\u2557\n",
                  {"caf\u00e9 \u00bd \u2554\u2550\u2557"}}),
@@ -166,9 +166,7 @@ TEST(MarkdownReaderTest, WarnsOfWhatABookCannotShowAtItsPlace) {
             (std::vector<std::string>{
                 "notes.md:3:6: an image cannot be shown in a book: its text is shown instead",
                 "notes.md:4:1: raw HTML cannot be shown in a book: it is shown as it is written",
-                "notes.md:4:12: unknown entity &copy;: it is shown as it is written",
-                "notes.md:4:19: the reader never shows '~' (and on paper it starts a new page): it is "
-                "stored as '\u2248'"}));
+                "notes.md:4:12: unknown entity &copy;: it is shown as it is written"}));
 }
 
 TEST(MarkdownReaderTest, LinesRememberTheirSourceLines) {
@@ -212,20 +210,8 @@ std::string WideTable(int columns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadMarkdownTest,
-    ::testing::Values(Bad{"NotCodePage437", "ok\n\nab \u0109\n",
-                          "notes.md:3:4: character '\u0109' (U+0109) has no code page 437 form"},
-                      Bad{"AGlyphThatIsACode", "I \u2665 it\n",
-                          "notes.md:1:3: '\u2665' (U+2665) is byte 03h, which the reader takes as underline "
-                          "on: it cannot be shown "
-                          "as a character"},
-                      Bad{"InvalidUtf8", "ok\nab\xC3(\n", "notes.md:2:3: invalid UTF-8"},
+    ::testing::Values(Bad{"InvalidUtf8", "ok\nab\xC3(\n", "notes.md:2:3: invalid UTF-8"},
                       Bad{"NulByte", std::string("ok\nab\0c\n", 8), "notes.md:2:3: NUL byte"},
-                      Bad{"ByteOrderMarkInside", "ok\nab\uFEFFc\n",
-                          "notes.md:2:3: byte order mark (U+FEFF) inside the text"},
-                      Bad{"ControlCharacter",
-                          "a\x07"
-                          "b\n",
-                          "notes.md:1:2: control character U+0007"},
                       Bad{"ATableTooWideToShow", WideTable(500),
                           "notes.md:3:1: the table is 2001 columns wide: the reader shows at most 273 "
                           "columns of a line, the "
@@ -255,9 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"UnclosedYaml", "---\ntitle: x\n\ntext\n",
                           "notes.md:1:1: the front block that starts here has no closing --- line"},
                       Bad{"YamlLineWithoutColon", "---\ntitle x\n---\n",
-                          "notes.md:2:1: a line of the front block is 'name: value'"},
-                      Bad{"NothingButAFrontBlock", "@title Empty\n\n",
-                          "notes.md: the book has no text lines"}),
+                          "notes.md:2:1: a line of the front block is 'name: value'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A table fits when it can be panned into view whole: the margin and the frame count.

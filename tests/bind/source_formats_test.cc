@@ -143,11 +143,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
         BadInput{"MarkdownInvalidUtf8", "n.md", "ok\n\nab\xE2\x82\n", {}, "%:3:3: invalid UTF-8"},
-        BadInput{"MarkdownByteOrderMarkInside",
-                 "n.md",
-                 "\xEF\xBB\xBFok\n\nab\xEF\xBB\xBF\n",
-                 {},
-                 "%:3:3: byte order mark (U+FEFF) inside the text"},
         BadInput{"MarkdownNul", "n.md", std::string("ok\n\0", 4), {}, "%:2:1: NUL byte"},
         BadInput{
             "MarkdownLineOfMegabytes",

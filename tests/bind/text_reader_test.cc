@@ -32,23 +32,25 @@ TEST(TextReaderTest, EveryLineIsALineAsItStands) {
   EXPECT_EQ(read.book.lines[4].source_line, 5);
 }
 
-TEST(TextReaderTest, WarnsOfWhatTheReaderTakesOtherwise) {
-  const ParseResult read = Read("-C- a line\n[X11] forwarding\nhome is ~/\n");
+// A text's lines are the writer's, never the reader's marks: a start the screen would hide and a
+// "~" it would not show make the line one that is shown as written.
+TEST(TextReaderTest, LinesTheReaderWouldTakeOtherwiseAreShownAsWritten) {
+  const ParseResult read = Read("-C- a line\n[X11] forwarding\nhome is ~/\n\u2190 back\nplain\n");
   ASSERT_TRUE(read.ok);
-  std::vector<std::string> warnings;
-  for (const Diagnostic& w : read.warnings) warnings.push_back(FormatDiagnostic("a.txt", w));
-  EXPECT_EQ(warnings,
-            (std::vector<std::string>{
-                "a.txt:1:1: the line starts with -C-, so the reader shows it without those three characters, "
-                "on the "
-                "screen only",
-                "a.txt:2:1: the line starts with [X, so the reader takes it as a program marker and hides it "
-                "up to the "
-                "first ]",
-                "a.txt:2:1: program marker has no ':' before the program name: the reader cannot run it",
-                "a.txt:3:9: the reader never shows '~' (and on paper it starts a new page): it is stored as "
-                "'\u2248'"}));
-  EXPECT_EQ(Readable(read.book.lines[2].bytes), "home is ≈/");
+  EXPECT_TRUE(read.warnings.empty());
+  EXPECT_EQ(Readable(read.book),
+            (Lines{"-C- a line", "[X11] forwarding", "home is ~/", "\u2190 back", "plain"}));
+  std::vector<LineForm> forms;
+  for (const SourceLine& line : read.book.lines) forms.push_back(line.form);
+  EXPECT_EQ(forms, (std::vector<LineForm>{LineForm::kShownAsWritten, LineForm::kShownAsWritten,
+                                          LineForm::kShownAsWritten, LineForm::kShownAsWritten,
+                                          LineForm::kAsStored}));
+}
+
+TEST(TextReaderTest, AnEmptyTextIsAnEmptyPage) {
+  const ParseResult read = Read("");
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(Readable(read.book), Lines{""});
 }
 
 struct Bad {
@@ -65,19 +67,8 @@ TEST_P(BadTextTest, NamesLineAndColumn) { EXPECT_EQ(ErrorOf(GetParam().text), Ge
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadTextTest,
-    ::testing::Values(Bad{"NotCodePage437", "ok\nab\u0109\n",
-                          "a.txt:2:3: character '\u0109' (U+0109) has no code page 437 form"},
-                      Bad{"InvalidUtf8", "ok\n\xFFx\n", "a.txt:2:1: invalid UTF-8"},
-                      Bad{"NulByte", std::string("ok\nx\0\n", 6), "a.txt:2:2: NUL byte"},
-                      Bad{"ByteOrderMarkInside", "ok\n\uFEFF\n",
-                          "a.txt:2:1: byte order mark (U+FEFF) inside the text"},
-                      Bad{"CarriageReturnInside", "a\rb\n", "a.txt:1:2: a carriage return inside a line"},
-                      Bad{"EscapeByte", "a\x1B[1mb\n", "a.txt:1:2: control character U+001B"},
-                      Bad{"ArrowThatStartsALine", "\u2190 back\n",
-                          "a.txt:1: '\u2190' (U+2190) starts a line: the reader takes its byte 1Bh there as "
-                          "the start of a stored "
-                          "screen image"},
-                      Bad{"Empty", "", "a.txt: the book has no text lines"}),
+    ::testing::Values(Bad{"InvalidUtf8", "ok\n\xFFx\n", "a.txt:2:1: invalid UTF-8"},
+                      Bad{"NulByte", std::string("ok\nx\0\n", 6), "a.txt:2:2: NUL byte"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextReaderTest, LinesPastTheLimitAreCounted) {
