@@ -77,7 +77,7 @@ bool FileSender::WriteRange(BufferedFile& file) {
   for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
     const std::optional<std::string> text = OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString);
     if (!text) continue;
-    const bool failed = WriteLine(file, *text);
+    const bool failed = WriteLine(file, *text, decoder_.LastLineKind());
     if (file.Stopped() || TakeWaitingKey() == Waiting::kEsc) {
       StopWriting(file);
       return false;
@@ -92,10 +92,10 @@ bool FileSender::WriteRange(BufferedFile& file) {
 
 // True when a write failed. A failure is kept to the end of the line, so that the line end's
 // own outcome does not hide it.
-bool FileSender::WriteLine(BufferedFile& file, std::string_view text) {
+bool FileSender::WriteLine(BufferedFile& file, std::string_view text, LineKind kind) {
   bool failed = false;
   for (size_t i = 0; i < text.size() && !failed; ++i) {
-    const int byte = FileByteFor(static_cast<uint8_t>(text[i]));
+    const int byte = FileByteFor(static_cast<uint8_t>(text[i]), kind);
     if (byte >= 0) file.Put(static_cast<uint8_t>(byte));
     failed = file.CheckIo();
   }

@@ -21,12 +21,14 @@ inline constexpr std::string_view kFileNamePrompt = "Filename to send to: ";
 inline constexpr std::string_view kOverwriteQuestion = " File already exists, Overwrite? (Y/N) Y ";
 inline constexpr size_t kSendFileNameLength = 80;
 
-// What a byte of a line's text becomes in the file; -1 for nothing.
-inline int FileByteFor(uint8_t b) {
+// What a byte of a line's text becomes in the file; -1 for nothing. A "~" is left out of a plain
+// line, where it marks a page break and the screen hides it, and kept in the other kinds, where
+// the screen shows it.
+inline int FileByteFor(uint8_t b, LineKind kind = LineKind::PlainLine) {
   if (IsEmphasisOn(b)) return '<';
   if (IsEmphasisOff(b)) return '>';
   if (b == kFormFeed) return ' ';
-  if (b == kTilde) return -1;
+  if (b == kTilde && kind == LineKind::PlainLine) return -1;
   return b;
 }
 
@@ -55,7 +57,7 @@ class FileSender {
   bool MayOverwrite();
   void ShowProgress();
   bool WriteRange(BufferedFile& file);
-  bool WriteLine(BufferedFile& file, std::string_view text);
+  bool WriteLine(BufferedFile& file, std::string_view text, LineKind kind);
   enum class Waiting { kNothing, kEsc };
   Waiting TakeWaitingKey();
   void StopWriting(BufferedFile& file);

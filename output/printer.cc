@@ -104,15 +104,22 @@ void Printer::PrintRange() {
 bool Printer::PrintLine(uint16_t line) {
   const std::optional<std::string> text = OutputText(decoder_, line, view_.MarginString);
   if (!text) return true;
+  const LineKind kind = decoder_.LastLineKind();
   for (const char c : *text) {
-    if (!PrintChar(static_cast<uint8_t>(c), line)) return false;
+    if (!PrintChar(static_cast<uint8_t>(c), line, kind)) return false;
   }
-  PrintChar(kCarriageReturn, line);
+  PrintChar(kCarriageReturn, line, kind);
   ++lines_on_page_;
   return true;
 }
 
-bool Printer::PrintChar(uint8_t ch, uint16_t line) {
+// A "~" breaks the page in a plain line only: in the other kinds the screen shows it, and so does
+// the paper.
+bool Printer::PrintChar(uint8_t ch, uint16_t line, LineKind kind) {
+  if (ch == kTilde && kind != LineKind::PlainLine) {
+    port_.Send("~");
+    return true;
+  }
   if (const int slot = SlotOfMarkupCode(ch)) {
     port_.Send(printer_codes_[static_cast<size_t>(slot - 1)]);
     return true;

@@ -53,7 +53,7 @@ class Printer {
   bool AskRangeAndPageLength();
   void PrintRange();
   bool PrintLine(uint16_t line);
-  bool PrintChar(uint8_t ch, uint16_t line);
+  bool PrintChar(uint8_t ch, uint16_t line, LineKind kind);
   bool EndPage();
   bool NewPage();
   void PrintPageHeader();

@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormatCase{"one_line", {"Hello"}, 0, {"Hello"}},
         FormatCase{"margin_and_tildes", {"~Chapter~", "text"}, 2, {"  Chapter", "  text"}},
+        // Only a plain line's tilde is a page-break mark; the other kinds show it.
+        FormatCase{"tildes_shown_where_the_screen_shows_them",
+                   {kNul + "cd ~/src", "\x1b\x07~/.bashrc \x1b\x0e~~struck~~", "~hidden~"},
+                   0,
+                   {"cd ~/src", "~/.bashrc ~~struck~~", "hidden"}},
         FormatCase{"emphasis", {"\x06word\x05 \x10it\x11 \x03un\x04"}, 0, {"<word> <it> <un>"}},
         FormatCase{"form_feed_and_tab", {"a\x0c" "b\tc"}, 0, {"a b        c"}},
         FormatCase{"code_page_bytes", {"\xc4\xcd\xb3 \x84"}, 1, {" \xc4\xcd\xb3 \x84"}},

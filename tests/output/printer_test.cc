@@ -109,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"forced_breaks", {"~first", "ab~cd", "x\fy"}, {.family = "h"},
                    kHpPage66 + Header(1) + "first\r\nab\f" + Header(2) + "cd\r\nx\f" + Header(3) + "y\r\n" +
                        EmptyLines(59)},
+        // In a NulLine or an EscLine the screen shows a tilde, and so does the paper.
+        StreamCase{"tildes_shown_where_the_screen_shows_them",
+                   {std::string(1, '\0') + "cd ~/src", "\x1b\x07~/.bashrc \x1b\x0e~~struck~~"}, {},
+                   kEpsonPage66 + Header(1) + "cd ~/src\r\n~/.bashrc ~~struck~~\r\n" + EmptyLines(58)},
         StreamCase{"form_feed_first_on_a_page", {"\ffirst"}, {},
                    kEpsonPage66 + Header(1) + "\f" + Header(2) + "first\r\n" + EmptyLines(59)},
         StreamCase{"no_break_on_the_line_before_the_first_section", {"one", "t~wo", "three"}, {},
