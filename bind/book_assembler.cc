@@ -157,6 +157,10 @@ bool BookAssembler::AddLine(std::string bytes, int source_line, bool literal, Di
   return true;
 }
 
+bool BookAssembler::AddCodeLine(std::string bytes, int source_line, Diagnostic& error) {
+  return AddLine(std::move(bytes), source_line, true, error);
+}
+
 bool BookAssembler::StartSection(std::string title, int source_line, int column, Diagnostic& error) {
   if (book_.sections.size() == kMaxMenuTitles) {
     error = {source_line, column,

@@ -77,6 +77,9 @@ class BookAssembler {
   // for a line that starts with the byte 1Bh (the glyph '←'), which would make it a stored screen
   // image.
   bool AddLine(std::string bytes, int source_line, bool literal, Diagnostic& error);
+  // A line of a code block, in code page 437 bytes without emphasis codes, shown apart from the
+  // text. (For now stored as a literal text line.)
+  bool AddCodeLine(std::string bytes, int source_line, Diagnostic& error);
   // A section whose first line is the next one added. False, with `error`, past 56 sections.
   bool StartSection(std::string title, int source_line, int column, Diagnostic& error);
   void Warn(int line, int column, std::string message);
