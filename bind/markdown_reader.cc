@@ -3,13 +3,18 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bind/front_block.h"
+#include "bind/markdown_footnotes.h"
+#include "bind/markdown_layout.h"
 #include "book/book_image.h"
 #include "text/utf8.h"
 
@@ -26,20 +31,16 @@ constexpr size_t kDeepestNesting = 64;
 // The columns of a line the reader can show: the screen and the 193 it pans.
 constexpr int kWidestShown = kScreenWidth + 193;
 constexpr int kQuoteIndent = 4;
-constexpr uint8_t kLineBreak = 0x0D;    // a hard break inside inline text; never a character
+constexpr int kCodeIndent = 4;       // a code block's lines stand this far in from the text
+constexpr int kNoteRuleLength = 10;  // the rule above a section's notes
+constexpr uint8_t kLineBreak = kHardBreak;
 constexpr uint8_t kDoubleRule = 0xCD;   // '═' under the headings that start sections
 constexpr uint8_t kRule = 0xC4;         // '─' of a thematic break
-
-// The PC's single frame: corners, tees, the cross and the lines.
-struct Frame {
-  uint8_t left, middle, right;
-};
-constexpr Frame kTop = {0xDA, 0xC2, 0xBF};
-constexpr Frame kBetween = {0xC3, 0xC5, 0xB4};
-constexpr Frame kBottom = {0xC0, 0xC1, 0xD9};
-constexpr uint8_t kVertical = 0xB3;
-
-bool IsSpace(const StyledChar& c) { return (c.byte == ' ' || c.byte == '\t') && !(c.style & kNoBreak); }
+constexpr uint8_t kTaskDone = 0xFB;     // '√' of "- [x]"
+constexpr uint8_t kTaskOpen = 0xFA;     // '·' of "- [ ]"
+// A style bit of the reading's own, beside the book's: the backticks around inline code, which a
+// menu title leaves out. The stored bytes never see it.
+constexpr uint8_t kCodeMark = 0x10;
 
 struct Container {
   enum Kind { kQuote, kList, kItem } kind = kQuote;
@@ -74,17 +75,29 @@ struct Container {
   }
 };
 
-struct Cell {
-  std::vector<StyledChar> chars;
-  MD_ALIGN align = MD_ALIGN_DEFAULT;
+// What the first reading finds out about the headings, to choose the ones that start sections.
+struct HeadingCensus {
+  std::array<size_t, 7> count{};  // by level
+  bool first_block_seen = false;
+  unsigned first_block_heading = 0;  // the level of the heading that is the first block, or 0
 };
 
-struct Table {
-  std::vector<std::vector<Cell>> rows;
-  std::vector<int> row_lines;  // the source line of each row
-  size_t head_rows = 0;
-  bool in_head = false;
-};
+Align AlignOf(MD_ALIGN align) {
+  return align == MD_ALIGN_RIGHT ? Align::kRight : align == MD_ALIGN_CENTER ? Align::kCenter : Align::kLeft;
+}
+
+// The bytes of styled characters without the emphasis, and without the marks around inline code.
+std::string PlainBytes(const std::vector<StyledChar>& chars) {
+  std::string bytes;
+  for (const StyledChar& c : chars) {
+    if (!(c.style & kCodeMark)) bytes += static_cast<char>(c.byte);
+  }
+  return bytes;
+}
+
+void TrimEnd(std::string& text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+}
 
 // The entities every HTML writer knows; any other named one stays as it is written, with a
 // warning.
@@ -132,18 +145,22 @@ class MarkdownReader {
   static int EnterSpanOf(MD_SPANTYPE type, void* detail, void* self);
   static int LeaveSpanOf(MD_SPANTYPE type, void* detail, void* self);
   static int TextOf(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* self);
-  static int CountLevelOneHeading(MD_BLOCKTYPE type, void* detail, void* count);
-  int Parse(const MD_PARSER& parser, void* userdata);
+  static int CountHeading(MD_BLOCKTYPE type, void* detail, void* census);
+  bool TakeHeadingCensus(std::string_view body, HeadingCensus& census);
+  bool Parse(std::string_view markdown);
 
   int EnterBlock(MD_BLOCKTYPE type, void* detail);
   int LeaveBlock(MD_BLOCKTYPE type, void* detail);
   int EnterSpan(MD_SPANTYPE type, void* detail);
   int Text(MD_TEXTTYPE type, std::string_view text);
 
-  void ChooseSectionLevel();
+  // The headings that start sections.
+  void ChooseSections(const HeadingCensus& census);
+  unsigned DefaultSectionLevel(const HeadingCensus& census) const;
+  bool StartsSection();
   void EnterContainer(Container container);
   void LeaveContainer();
-  void EnterItem();
+  void EnterItem(const MD_BLOCK_LI_DETAIL& item);
   bool InTightList() const;
   void EndBlock() { blank_pending_ = !InTightList(); }
 
@@ -154,10 +171,22 @@ class MarkdownReader {
   std::optional<std::string_view> BytesOf(char32_t c, size_t offset);
   bool AppendChar(char32_t c, size_t offset, uint8_t style);
   bool AppendEntity(std::string_view entity, size_t offset, uint8_t style);
+  bool AppendMarks(char32_t c, int count, bool opening);
+  void TakeInline(std::vector<StyledChar>& chars, std::vector<size_t>& offsets);
+  void PlaceDueMarks(size_t offset);
   uint8_t CurrentStyle() const;
   bool AppendLinkAddress(const MD_SPAN_A_DETAIL& link);
   int LeaveSpan(MD_SPANTYPE type, void* detail);
   bool AppendAttribute(const MD_ATTRIBUTE& attribute, std::vector<StyledChar>& out);
+
+  // Footnotes.
+  void IndexFootnotes();
+  void NumberReferences(std::vector<StyledChar>& chars, std::vector<size_t>& offsets);
+  std::optional<std::string> Reference(std::string_view label, size_t offset);
+  bool EndSection();
+  bool Notes();
+  bool Note(size_t index, int number);
+  void WarnOfUnreferencedNotes();
 
   // Blocks into book lines.
   bool FlushParagraph();
@@ -165,16 +194,18 @@ class MarkdownReader {
   size_t EmptyHeadingOffset() const;
   bool Heading(unsigned level);
   void TakeTitle(const std::vector<StyledChar>& chars, size_t offset);
+  std::string MenuTitle(const std::vector<StyledChar>& chars, size_t offset);
   bool SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, size_t offset);
+  bool OpenBook();
   bool HeadingLines(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, uint8_t style,
                     bool ruled);
   bool VerbatimBlock();
   bool ThematicBreak();
-  bool DrawTable();
-  std::string TableRow(const std::vector<Cell>& row, const std::vector<int>& widths, bool head) const;
-  std::string TableRule(const Frame& frame, const std::vector<int>& widths) const;
+  void EndCell();
+  bool TableBlock();
   bool StartLine(int source_line);
   bool Emit(std::string bytes, int source_line, bool literal);
+  bool EmitCode(std::string bytes, int source_line);
   std::string Prefix();
   int Indent() const;
   int Width() const;
@@ -187,10 +218,27 @@ class MarkdownReader {
   SourceMap places_;
   ParseResult result_;
   BookAssembler assembler_;
+  MD_PARSER parser_{};
   bool failed_ = false;
+
+  // What md4c reads: the text, or the copy of it without the footnote definitions.
+  std::string_view parsed_;
+  Footnotes footnotes_;
+  std::unordered_map<std::string, size_t> note_by_label_;
+  std::vector<int> note_numbers_;  // of each definition; 0 until it is referred to
+  int notes_numbered_ = 0;
+  std::vector<size_t> pending_notes_;              // referred to in this section, to be shown at its end
+  const FootnoteDefinition* note_read_ = nullptr;  // the note md4c reads now, if any
+
   unsigned section_level_ = 1;
   bool level_one_is_title_ = false;
   bool title_from_heading_ = false;
+  // The headings of the section level and how many of them start sections: all, or where they
+  // are more than the menu holds, as many as it has room for, spread over them.
+  size_t section_headings_ = 0;
+  size_t sections_planned_ = 0;
+  size_t section_headings_seen_ = 0;
+  std::string opening_title_;  // the menu title of the text before the first section heading
 
   std::vector<Container> containers_;
   size_t nesting_past_the_deepest_ = 0;
@@ -200,6 +248,7 @@ class MarkdownReader {
   std::vector<StyledChar> inline_;
   std::vector<size_t> inline_offsets_;
   size_t last_offset_ = 0;
+  size_t marks_due_from_ = SIZE_MAX;  // opening marks whose place is that of the text after them
   int em_depth_ = 0;
   int strong_depth_ = 0;
   int code_depth_ = 0;
@@ -213,7 +262,8 @@ class MarkdownReader {
   bool verbatim_place_due_ = false;
   bool in_heading_ = false;
   std::optional<Table> table_;
-  std::optional<Cell> cell_;
+  bool in_table_head_ = false;
+  Align cell_align_ = Align::kLeft;
 };
 
 ParseResult MarkdownReader::Read() {
@@ -228,41 +278,107 @@ ParseResult MarkdownReader::Read() {
     return result_;
   }
   title_from_heading_ = book.settings.title.empty();
-  const std::string_view body = text_.substr(front.body_offset);
-  MD_PARSER parser{};
-  parser.flags = MD_FLAG_TABLES;
-  parser.enter_block = CountLevelOneHeading;
-  parser.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
-  parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
-  parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
-  parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
-  int level_one_headings = 0;
-  if (md_parse(body.data(), static_cast<MD_SIZE>(body.size()), &parser, &level_one_headings) != 0) {
-    return Fail({0, 0, "the Markdown could not be read (out of memory)"}), result_;
-  }
-  section_level_ = options_.section_level        ? options_.section_level
-                   : book.settings.section_level ? book.settings.section_level
-                   : level_one_headings == 1     ? 2
-                                                 : 1;
-  level_one_is_title_ = section_level_ > 1 && level_one_headings == 1;
-  parser.enter_block = EnterBlockOf;
-  parser.leave_block = LeaveBlockOf;
-  parser.enter_span = EnterSpanOf;
-  parser.leave_span = LeaveSpanOf;
-  parser.text = TextOf;
+  footnotes_ = TakeFootnotes(text_, front.body_offset);
+  parsed_ = footnotes_.blanked.empty() ? text_ : std::string_view(footnotes_.blanked);
+  IndexFootnotes();
+  const std::string_view body = parsed_.substr(front.body_offset);
+  HeadingCensus census;
+  if (!TakeHeadingCensus(body, census)) return result_;
+  ChooseSections(census);
+  parser_.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS;
+  parser_.enter_block = EnterBlockOf;
+  parser_.leave_block = LeaveBlockOf;
+  parser_.enter_span = EnterSpanOf;
+  parser_.leave_span = LeaveSpanOf;
+  parser_.text = TextOf;
   last_offset_ = front.body_offset;
-  const int status = md_parse(body.data(), static_cast<MD_SIZE>(body.size()), &parser, this);
-  if (failed_) return result_;
-  if (status != 0) return Fail({0, 0, "the Markdown could not be read (out of memory)"}), result_;
-  if (!FlushParagraph()) return result_;
+  if (!Parse(body) || !FlushParagraph() || !EndSection()) return result_;
+  WarnOfUnreferencedNotes();
   if (book.settings.title.empty()) book.settings.title = options_.fallback_title;
   result_.ok = assembler_.TakeBook(result_.book, result_.error);
   return result_;
 }
 
-int MarkdownReader::CountLevelOneHeading(MD_BLOCKTYPE type, void* detail, void* count) {
-  if (type == MD_BLOCK_H && static_cast<MD_BLOCK_H_DETAIL*>(detail)->level == 1) ++*static_cast<int*>(count);
+// md4c over `markdown` with the reader's callbacks; false, with the fault set, when it fails.
+bool MarkdownReader::Parse(std::string_view markdown) {
+  const int status = md_parse(markdown.data(), static_cast<MD_SIZE>(markdown.size()), &parser_, this);
+  if (failed_) return false;
+  if (status != 0) return Fail({0, 0, "the Markdown could not be read (out of memory)"});
+  return true;
+}
+
+// A first reading that only counts headings, so that the section level is known before the first.
+bool MarkdownReader::TakeHeadingCensus(std::string_view body, HeadingCensus& census) {
+  MD_PARSER parser{};
+  parser.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS;
+  parser.enter_block = CountHeading;
+  parser.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
+  parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+  parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+  parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
+  if (md_parse(body.data(), static_cast<MD_SIZE>(body.size()), &parser, &census) == 0) return true;
+  return Fail({0, 0, "the Markdown could not be read (out of memory)"});
+}
+
+int MarkdownReader::CountHeading(MD_BLOCKTYPE type, void* detail, void* census) {
+  auto& headings = *static_cast<HeadingCensus*>(census);
+  if (type == MD_BLOCK_DOC) return 0;
+  const unsigned level = type == MD_BLOCK_H ? static_cast<MD_BLOCK_H_DETAIL*>(detail)->level : 0;
+  if (!headings.first_block_seen) headings.first_block_heading = level;
+  headings.first_block_seen = true;
+  if (level > 0) ++headings.count[level];
   return 0;
+}
+
+unsigned MarkdownReader::DefaultSectionLevel(const HeadingCensus& census) const {
+  const BookSettings& settings = assembler_.book().settings;
+  return options_.section_level   ? options_.section_level
+         : settings.section_level ? settings.section_level
+         : census.count[1] == 1   ? 2
+                                  : 1;
+}
+
+// The section level, and which of its headings start sections. Where the menu cannot hold them
+// all, the nearest level up that makes a menu of two to 56 sections starts them instead; where
+// there is none, as many of them as the menu holds start sections, spread evenly, and the others
+// are headings within those sections. The text before the first section heading takes one more.
+void MarkdownReader::ChooseSections(const HeadingCensus& census) {
+  const auto opening = [&](unsigned level) {
+    return census.count[level] > 0 && census.first_block_heading != level ? size_t{1} : size_t{0};
+  };
+  const auto fits = [&](unsigned level) {
+    return census.count[level] + opening(level) <= static_cast<size_t>(kMaxMenuTitles);
+  };
+  const unsigned wanted = DefaultSectionLevel(census);
+  section_level_ = wanted;
+  const std::string too_many = std::to_string(census.count[wanted]) + " headings of level " +
+                               std::to_string(wanted) + ", and the section menu holds " +
+                               std::to_string(kMaxMenuTitles) + ": ";
+  for (unsigned level = wanted - 1; !fits(wanted) && level >= 1; --level) {
+    if (census.count[level] < 2 || !fits(level)) continue;
+    section_level_ = level;
+    result_.warnings.Add(
+        {0, 0, too_many + "those of level " + std::to_string(level) + " start the sections"});
+    break;
+  }
+  section_headings_ = census.count[section_level_];
+  sections_planned_ = section_headings_;
+  if (!fits(section_level_)) {
+    sections_planned_ = static_cast<size_t>(kMaxMenuTitles) - opening(section_level_);
+    result_.warnings.Add({0, 0,
+                          too_many + std::to_string(sections_planned_) +
+                              " of them, spread evenly, start sections, and the others are headings "
+                              "within those"});
+  }
+  level_one_is_title_ = section_level_ > 1 && census.count[1] == 1;
+}
+
+// Whether the next heading of the section level starts a section: the i-th of n does where
+// i * planned / n reaches a whole number it did not reach before, which makes `planned` sections.
+bool MarkdownReader::StartsSection() {
+  const size_t i = section_headings_seen_++;
+  if (sections_planned_ >= section_headings_ || i == 0) return true;
+  return i * sections_planned_ / section_headings_ != (i - 1) * sections_planned_ / section_headings_;
 }
 
 int MarkdownReader::EnterBlockOf(MD_BLOCKTYPE type, void* detail, void* self) {
@@ -300,7 +416,7 @@ int MarkdownReader::EnterBlock(MD_BLOCKTYPE type, void* detail) {
       break;
     }
     case MD_BLOCK_LI:
-      EnterItem();
+      EnterItem(*static_cast<MD_BLOCK_LI_DETAIL*>(detail));
       break;
     case MD_BLOCK_H:
       in_heading_ = true;
@@ -318,20 +434,16 @@ int MarkdownReader::EnterBlock(MD_BLOCKTYPE type, void* detail) {
       table_.emplace();
       break;
     case MD_BLOCK_THEAD:
-      table_->in_head = true;
-      break;
     case MD_BLOCK_TBODY:
-      table_->in_head = false;
+      in_table_head_ = type == MD_BLOCK_THEAD;
       break;
     case MD_BLOCK_TR:
       table_->rows.emplace_back();
-      table_->row_lines.push_back(0);
-      if (table_->in_head) ++table_->head_rows;
+      if (in_table_head_) ++table_->head_rows;
       break;
     case MD_BLOCK_TH:
     case MD_BLOCK_TD:
-      cell_.emplace();
-      cell_->align = static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align;
+      cell_align_ = AlignOf(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align);
       break;
     default:
       break;
@@ -357,20 +469,10 @@ int MarkdownReader::LeaveBlock(MD_BLOCKTYPE type, void* detail) {
       break;
     case MD_BLOCK_TH:
     case MD_BLOCK_TD:
-      if (table_->row_lines.back() == 0 && !inline_offsets_.empty()) {
-        table_->row_lines.back() = places_.LineOf(inline_offsets_.front());
-      }
-      cell_->chars = std::move(inline_);
-      for (StyledChar& c : cell_->chars) {
-        if (c.byte == kLineBreak || c.byte == '\t') c = {' ', c.style};
-      }
-      inline_.clear();
-      inline_offsets_.clear();
-      table_->rows.back().push_back(std::move(*cell_));
-      cell_.reset();
+      EndCell();
       break;
     case MD_BLOCK_TABLE:
-      ok = DrawTable();
+      ok = TableBlock();
       table_.reset();
       break;
     case MD_BLOCK_LI:
@@ -391,7 +493,10 @@ int MarkdownReader::LeaveBlock(MD_BLOCKTYPE type, void* detail) {
   return ok && !failed_ ? 0 : 1;
 }
 
+// Inline code between backticks, so that it stands apart from the prose around it; struck text
+// between the "~~" it is written with.
 int MarkdownReader::EnterSpan(MD_SPANTYPE type, void*) {
+  bool ok = true;
   switch (type) {
     case MD_SPAN_EM:
       ++em_depth_;
@@ -401,6 +506,10 @@ int MarkdownReader::EnterSpan(MD_SPANTYPE type, void*) {
       break;
     case MD_SPAN_CODE:
       ++code_depth_;
+      ok = AppendMarks('`', 1, true);
+      break;
+    case MD_SPAN_DEL:
+      ok = AppendMarks('~', 2, true);
       break;
     case MD_SPAN_A:
       link_starts_.push_back(inline_.size());
@@ -412,10 +521,11 @@ int MarkdownReader::EnterSpan(MD_SPANTYPE type, void*) {
     default:
       break;
   }
-  return 0;
+  return ok ? 0 : 1;
 }
 
 int MarkdownReader::LeaveSpan(MD_SPANTYPE type, void* detail) {
+  bool ok = true;
   switch (type) {
     case MD_SPAN_EM:
       --em_depth_;
@@ -424,10 +534,14 @@ int MarkdownReader::LeaveSpan(MD_SPANTYPE type, void* detail) {
       --strong_depth_;
       break;
     case MD_SPAN_CODE:
+      ok = AppendMarks('`', 1, false);
       --code_depth_;
       break;
+    case MD_SPAN_DEL:
+      ok = AppendMarks('~', 2, false);
+      break;
     case MD_SPAN_A:
-      if (!AppendLinkAddress(*static_cast<MD_SPAN_A_DETAIL*>(detail))) return 1;
+      ok = AppendLinkAddress(*static_cast<MD_SPAN_A_DETAIL*>(detail));
       break;
     case MD_SPAN_IMG:
       if (image_warning_due_)
@@ -437,24 +551,34 @@ int MarkdownReader::LeaveSpan(MD_SPANTYPE type, void* detail) {
     default:
       break;
   }
-  return failed_ ? 1 : 0;
+  return ok && !failed_ ? 0 : 1;
 }
 
+// Text md4c reads is either in the text (or its copy without footnotes, which has the same
+// places) or in the note being read, whose places are the source's too.
 bool MarkdownReader::InFile(const char* text) const {
-  const auto at = reinterpret_cast<std::uintptr_t>(text);
-  const auto begin = reinterpret_cast<std::uintptr_t>(text_.data());
-  return at >= begin && at <= begin + text_.size();
+  const auto within = [text](std::string_view buffer) {
+    const auto at = reinterpret_cast<std::uintptr_t>(text);
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    return at >= begin && at <= begin + buffer.size();
+  };
+  return within(parsed_) || (note_read_ && within(note_read_->text));
 }
 
 size_t MarkdownReader::OffsetOf(const char* text) const {
   if (!InFile(text)) return last_offset_;  // text md4c made itself
-  return static_cast<size_t>(reinterpret_cast<std::uintptr_t>(text) -
-                             reinterpret_cast<std::uintptr_t>(text_.data()));
+  const auto at = reinterpret_cast<std::uintptr_t>(text);
+  if (note_read_) {
+    const auto note = reinterpret_cast<std::uintptr_t>(note_read_->text.data());
+    if (at >= note && at <= note + note_read_->text.size()) return note_read_->SourceOffset(at - note);
+  }
+  return static_cast<size_t>(at - reinterpret_cast<std::uintptr_t>(parsed_.data()));
 }
 
 int MarkdownReader::Text(MD_TEXTTYPE type, std::string_view text) {
   const size_t offset = OffsetOf(text.data());
   last_offset_ = offset;
+  PlaceDueMarks(offset);
   if (image_warning_due_) {
     Warn(offset, "an image cannot be shown in a book: its text is shown instead");
     image_warning_due_ = false;
@@ -565,6 +689,24 @@ bool MarkdownReader::AppendEntity(std::string_view entity, size_t offset, uint8_
   return AppendText(entity, offset, style);
 }
 
+// Marks of the reading's own (the backticks around code, the tildes around struck text),
+// converted as the text's characters are. Those that open a span take the place of the text after
+// them, where a line that starts with them comes from.
+bool MarkdownReader::AppendMarks(char32_t c, int count, bool opening) {
+  const size_t first = inline_.size();
+  const uint8_t style = c == '`' ? static_cast<uint8_t>(kNoBreak | kCodeMark) : CurrentStyle();
+  for (int i = 0; i < count; ++i) {
+    if (!AppendChar(c, last_offset_, style)) return false;
+  }
+  if (opening && marks_due_from_ == SIZE_MAX) marks_due_from_ = first;
+  return true;
+}
+
+void MarkdownReader::PlaceDueMarks(size_t offset) {
+  if (marks_due_from_ == SIZE_MAX) return;
+  for (size_t i = marks_due_from_; i < inline_offsets_.size(); ++i) inline_offsets_[i] = offset;
+  marks_due_from_ = SIZE_MAX;
+}
 bool MarkdownReader::AppendAttribute(const MD_ATTRIBUTE& attribute, std::vector<StyledChar>& out) {
   std::vector<StyledChar> kept;
   inline_.swap(kept);
@@ -621,16 +763,18 @@ void MarkdownReader::LeaveContainer() {
   }
 }
 
-void MarkdownReader::EnterItem() {
+// An item's bullet or number, and after it the mark of a task: '√' done, '·' still to do.
+void MarkdownReader::EnterItem(const MD_BLOCK_LI_DETAIL& item) {
+  std::string task;
+  if (item.is_task) task = {static_cast<char>(item.task_mark == ' ' ? kTaskOpen : kTaskDone), ' '};
   if (containers_.empty() || containers_.back().kind != Container::kList || nesting_past_the_deepest_ > 0) {
-    EnterContainer(Container::Item("- ", false));
+    EnterContainer(Container::Item("- " + task, false));
     return;
   }
   Container& list = containers_.back();
   std::string marker = list.ordered ? std::to_string(list.next_number++) + list.delimiter + " " : "- ";
-  EnterContainer(Container::Item(std::move(marker), list.tight));
+  EnterContainer(Container::Item(std::move(marker) + task, list.tight));
 }
-
 bool MarkdownReader::InTightList() const {
   for (auto it = containers_.rbegin(); it != containers_.rend(); ++it) {
     if (it->kind != Container::kQuote) return it->tight;
@@ -686,90 +830,41 @@ bool MarkdownReader::Emit(std::string bytes, int source_line, bool literal) {
   return true;
 }
 
+// A line of a code block, set apart from the text in its own look.
+bool MarkdownReader::EmitCode(std::string bytes, int source_line) {
+  Diagnostic error;
+  if (!assembler_.AddCodeLine(std::move(bytes), source_line, error)) return Fail(error);
+  return true;
+}
+
+// The inline text read so far, moved out, with its footnote references numbered.
+void MarkdownReader::TakeInline(std::vector<StyledChar>& chars, std::vector<size_t>& offsets) {
+  chars.clear();
+  offsets.clear();
+  chars.swap(inline_);
+  offsets.swap(inline_offsets_);
+  marks_due_from_ = SIZE_MAX;
+  NumberReferences(chars, offsets);
+}
+
 bool MarkdownReader::FlushParagraph() {
   if (inline_.empty() || failed_) return !failed_;
   std::vector<StyledChar> chars;
   std::vector<size_t> offsets;
-  chars.swap(inline_);
-  offsets.swap(inline_offsets_);
+  TakeInline(chars, offsets);
   return EmitWrapped(chars, offsets);
 }
 
-// Inline text broken into words at its blanks and filled into lines of the width left beside the
-// indentation. A line other than the first never starts with what the reader would take for a
-// screen-only mark or a program marker: such a word keeps the word before it for company.
+// Inline text filled into lines of the width left beside the indentation.
 bool MarkdownReader::EmitWrapped(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets) {
-  struct Word {
-    size_t begin, end;   // in chars
-    bool breaks_before;  // a hard break comes before it
-  };
-  std::vector<Word> words;
-  bool hard_break = false;
-  for (size_t i = 0; i < chars.size();) {
-    if (chars[i].byte == kLineBreak) {
-      hard_break = true;
-      ++i;
-      continue;
-    }
-    if (IsSpace(chars[i])) {
-      ++i;
-      continue;
-    }
-    const size_t begin = i;
-    while (i < chars.size() && !IsSpace(chars[i]) && chars[i].byte != kLineBreak) ++i;
-    words.push_back({begin, i, hard_break});
-    hard_break = false;
-  }
-  if (words.empty()) return true;
-  const int room = std::max(Width() - Indent(), kNarrowest);
-  const auto width_of = [&](const Word& w) {
-    int width = 0;
-    for (size_t i = w.begin; i < w.end; ++i) width += chars[i].byte == '\t' ? 8 : 1;
-    return width;
-  };
-  const auto looks_like_prefix = [&](const Word& w) {
-    std::string start;
-    for (size_t i = w.begin; i < w.end && start.size() < 3; ++i) start += static_cast<char>(chars[i].byte);
-    return start.starts_with("[X") || start.starts_with("-C-");
-  };
-  std::vector<std::vector<size_t>> lines;  // word indices of each line
-  int used = 0;
-  for (size_t w = 0; w < words.size(); ++w) {
-    const int width = width_of(words[w]);
-    const bool fits = !lines.empty() && !words[w].breaks_before && used + 1 + width <= room;
-    if (fits) {
-      lines.back().push_back(w);
-      used += 1 + width;
-      continue;
-    }
-    lines.push_back({w});
-    used = width;
-  }
-  for (size_t l = 1; l < lines.size(); ++l) {
-    if (Indent() > 0 || !looks_like_prefix(words[lines[l].front()])) continue;
-    if (lines[l - 1].size() > 1) {
-      lines[l].insert(lines[l].begin(), lines[l - 1].back());
-      lines[l - 1].pop_back();
-    } else {
-      lines[l - 1].insert(lines[l - 1].end(), lines[l].begin(), lines[l].begin() + 1);
-      lines[l].erase(lines[l].begin());
-      if (lines[l].empty()) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(l--));
-    }
-  }
-  if (!StartLine(places_.LineOf(offsets[words.front().begin]))) return false;
-  for (const std::vector<size_t>& line : lines) {
-    std::vector<StyledChar> shown;
-    for (const size_t w : line) {
-      if (!shown.empty()) {
-        // The blank between two words keeps the emphasis they share.
-        const uint8_t between = chars[words[w].begin].style & shown.back().style;
-        shown.push_back({' ', between});
-      }
-      shown.insert(shown.end(), chars.begin() + static_cast<std::ptrdiff_t>(words[w].begin),
-                   chars.begin() + static_cast<std::ptrdiff_t>(words[w].end));
-    }
-    const int source_line = places_.LineOf(offsets[words[line.front()].begin]);
-    if (!Emit(Prefix() + StyledBytes(shown), source_line, false)) return false;
+  std::vector<WordLine> lines = FillLines(chars, std::max(Width() - Indent(), kNarrowest), false);
+  if (lines.empty()) return true;
+  // Indented lines start with blanks, so only lines at the left edge can start with a mark.
+  if (Indent() == 0) KeepMarksOffLineStarts(chars, lines);
+  if (!StartLine(places_.LineOf(offsets[lines.front().front().begin]))) return false;
+  for (const WordLine& line : lines) {
+    const int source_line = places_.LineOf(offsets[line.front().begin]);
+    if (!Emit(Prefix() + StyledBytes(JoinWords(chars, line)), source_line, false)) return false;
   }
   return true;
 }
@@ -787,54 +882,80 @@ size_t MarkdownReader::EmptyHeadingOffset() const {
   return last_offset_;
 }
 
+// Headings of a note are lesser headings: a note starts no section.
 bool MarkdownReader::Heading(unsigned level) {
   std::vector<StyledChar> chars;
   std::vector<size_t> offsets;
-  chars.swap(inline_);
-  offsets.swap(inline_offsets_);
+  TakeInline(chars, offsets);
   for (StyledChar& c : chars) {
     if (c.byte == kLineBreak) c.byte = ' ';
   }
   const size_t offset = offsets.empty() ? EmptyHeadingOffset() : offsets.front();
-  const bool is_title = level == 1 && level_one_is_title_;
-  if (is_title && title_from_heading_) TakeTitle(chars, offset);
-  if (level == section_level_ && !is_title) return SectionHeading(std::move(chars), offsets, offset);
-  // Headings above the section level look like those that start sections; those below are
-  // underlined, as a book source writes its lesser headings.
-  const bool above = level <= section_level_;
+  const bool in_note = note_read_ != nullptr;
+  const bool is_title = level == 1 && level_one_is_title_ && !in_note;
+  if (is_title) {
+    if (title_from_heading_) TakeTitle(chars, offset);
+    opening_title_ = MenuTitle(chars, offset);
+  }
+  if (level == section_level_ && !is_title && !in_note && StartsSection())
+    return SectionHeading(std::move(chars), offsets, offset);
+  // Headings above the section level, and those of it that start no section, look like those that
+  // start sections; those below are underlined, as a book source writes its lesser headings.
+  const bool above = level <= section_level_ && !in_note;
   return HeadingLines(std::move(chars), offsets, above ? kBold : kUnderline, above);
 }
 
 void MarkdownReader::TakeTitle(const std::vector<StyledChar>& chars, size_t offset) {
-  std::string title;
-  for (const StyledChar& c : chars) title += static_cast<char>(c.byte);
+  std::string title = PlainBytes(chars);
   if (title.size() > static_cast<size_t>(kTitleCapacity)) {
     Warn(offset, "the title is " + std::to_string(title.size()) +
                      " characters long: the title bar shows its first " + std::to_string(kTitleCapacity));
     title.resize(kTitleCapacity);
-    while (!title.empty() && title.back() == ' ') title.pop_back();
+    TrimEnd(title);
   }
   assembler_.book().settings.title = title;
 }
 
-bool MarkdownReader::SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets,
-                                    size_t offset) {
-  std::string title;
-  for (const StyledChar& c : chars) title += static_cast<char>(c.byte);
-  const Diagnostic place = places_.At(offset, "");
-  if (title.empty()) return Fail({place.line, place.column, "a heading that starts a section needs a title"});
+std::string MarkdownReader::MenuTitle(const std::vector<StyledChar>& chars, size_t offset) {
+  std::string title = PlainBytes(chars);
   if (title.size() > static_cast<size_t>(kMenuTitleCapacity)) {
     Warn(offset, "the heading is " + std::to_string(title.size()) +
-                     " characters long: the section menu shows " + "its first " +
+                     " characters long: the section menu shows its first " +
                      std::to_string(kMenuTitleCapacity));
     title.resize(kMenuTitleCapacity);
-    while (!title.empty() && title.back() == ' ') title.pop_back();
+    TrimEnd(title);
   }
+  return title;
+}
+
+// A section heading ends the section before it, notes and all, and stands after an empty line.
+bool MarkdownReader::SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets,
+                                    size_t offset) {
+  const Diagnostic place = places_.At(offset, "");
+  if (PlainBytes(chars).empty())
+    return Fail({place.line, place.column, "a heading that starts a section needs a title"});
+  std::string title = MenuTitle(chars, offset);
+  if (!EndSection() || !OpenBook()) return false;
+  if (assembler_.LineCount() > 0 && !Emit("", place.line, false)) return false;
   Diagnostic error;
   if (!assembler_.StartSection(std::move(title), place.line, place.column, error)) return Fail(error);
   blank_pending_ = false;
   lines_at_section_start_ = assembler_.LineCount();
   return HeadingLines(std::move(chars), offsets, kBold, true);
+}
+
+// The text before the first section heading is a section of its own, the book's opening, named
+// after the level-1 title or else the book's title, so that the menu leads to it too.
+bool MarkdownReader::OpenBook() {
+  BookSource& book = assembler_.book();
+  if (!book.sections.empty() || book.lines.empty()) return true;
+  std::string title = !opening_title_.empty()        ? opening_title_
+                      : !book.settings.title.empty() ? book.settings.title
+                                                     : options_.fallback_title;
+  if (title.empty()) return true;  // nothing to call it: its lines go with the first section
+  title.resize(std::min(title.size(), static_cast<size_t>(kMenuTitleCapacity)));
+  book.sections.push_back({std::move(title), 0, book.lines.front().source_line});
+  return true;
 }
 
 // A heading as lines of its own, set apart from what follows, with a rule of '═' under those of
@@ -845,7 +966,7 @@ bool MarkdownReader::HeadingLines(std::vector<StyledChar> chars, const std::vect
   for (StyledChar& c : chars) c.style = static_cast<uint8_t>((c.style & ~(kBold | kUnderline)) | style);
   if (!EmitWrapped(chars, offsets)) return false;
   if (ruled) {
-    const int length = std::min(static_cast<int>(chars.size()), std::max(Width() - Indent(), kNarrowest));
+    const int length = std::min(ColumnsOf(chars), std::max(Width() - Indent(), kNarrowest));
     const std::string rule(static_cast<size_t>(length), static_cast<char>(kDoubleRule));
     if (!Emit(Prefix() + rule, places_.LineOf(offsets.front()), false)) return false;
   }
@@ -853,23 +974,27 @@ bool MarkdownReader::HeadingLines(std::vector<StyledChar> chars, const std::vect
   return true;
 }
 
-// A code block or a block of raw HTML: its lines as they stand, tabs and all.
+// A block of raw HTML: its lines as they stand, tabs and all. A code block the same, indented
+// beyond the text and each line in the look of code.
 bool MarkdownReader::VerbatimBlock() {
   if (verbatim_text_.empty()) return true;
   if (verbatim_text_.back() != '\n') verbatim_text_ += '\n';
+  const bool code = verbatim_ == Verbatim::kCode;
   size_t line_index = 0;
   size_t from = 0;
   for (size_t end = verbatim_text_.find('\n'); end != std::string::npos;
        end = verbatim_text_.find('\n', from)) {
-    const std::string line = verbatim_text_.substr(from, end - from);
+    std::string line = verbatim_text_.substr(from, end - from);
     from = end + 1;
     const size_t offset =
         line_index < verbatim_line_offsets_.size() ? verbatim_line_offsets_[line_index] : last_offset_;
     ++line_index;
     const int source_line = places_.LineOf(offset);
     if (line_index == 1 && !StartLine(source_line)) return false;
-    const std::string prefix = Prefix();
-    if (!Emit(line.empty() ? std::string() : prefix + line, source_line, true)) return false;
+    const std::string prefix = Prefix() + std::string(code ? kCodeIndent : 0, ' ');
+    if (!line.empty()) line = prefix + line;
+    if (!(code ? EmitCode(std::move(line), source_line) : Emit(std::move(line), source_line, true)))
+      return false;
   }
   EndBlock();
   return true;
@@ -887,68 +1012,132 @@ bool MarkdownReader::ThematicBreak() {
   return true;
 }
 
-std::string MarkdownReader::TableRule(const Frame& frame, const std::vector<int>& widths) const {
-  std::string rule(1, static_cast<char>(frame.left));
-  for (size_t c = 0; c < widths.size(); ++c) {
-    rule.append(static_cast<size_t>(widths[c] + 2), static_cast<char>(kRule));
-    rule += static_cast<char>(c + 1 < widths.size() ? frame.middle : frame.right);
+// A cell is one line of text: its hard breaks and tabs become blanks.
+void MarkdownReader::EndCell() {
+  TableRow& row = table_->rows.back();
+  TableCell cell{{}, cell_align_};
+  std::vector<size_t> offsets;
+  TakeInline(cell.chars, offsets);
+  if (row.source_line == 0 && !offsets.empty()) row.source_line = places_.LineOf(offsets.front());
+  for (StyledChar& c : cell.chars) {
+    if (c.byte == kLineBreak || c.byte == '\t') c = {' ', c.style};
   }
-  return rule;
+  row.cells.push_back(std::move(cell));
 }
 
-std::string MarkdownReader::TableRow(const std::vector<Cell>& row, const std::vector<int>& widths,
-                                     bool head) const {
-  std::vector<StyledChar> chars{{kVertical, 0}};
-  for (size_t c = 0; c < widths.size(); ++c) {
-    static const Cell kEmpty;
-    const Cell& cell = c < row.size() ? row[c] : kEmpty;
-    const int room = widths[c] - static_cast<int>(cell.chars.size());
-    const int before = cell.align == MD_ALIGN_RIGHT ? room : cell.align == MD_ALIGN_CENTER ? room / 2 : 0;
-    chars.insert(chars.end(), static_cast<size_t>(before + 1), {' ', 0});
-    for (StyledChar ch : cell.chars) {
-      if (head) ch.style |= kBold;
-      chars.push_back(ch);
-    }
-    chars.insert(chars.end(), static_cast<size_t>(room - before + 1), {' ', 0});
-    chars.push_back({kVertical, 0});
-  }
-  return StyledBytes(chars);
-}
-
-// A table in the PC's frame characters, each column as wide as its widest cell.
-bool MarkdownReader::DrawTable() {
-  const Table& table = *table_;
+// A table fitted to the screen less the margin and the indentation where its words allow it, else
+// as wide as its cells where the reader can pan across it, else fitted to what it can pan across.
+bool MarkdownReader::TableBlock() {
+  Table& table = *table_;
   if (table.rows.empty()) return true;
-  size_t columns = 0;
-  for (const auto& row : table.rows) columns = std::max(columns, row.size());
-  std::vector<int> widths(columns, 1);
-  for (const auto& row : table.rows) {
-    for (size_t c = 0; c < row.size(); ++c)
-      widths[c] = std::max(widths[c], static_cast<int>(row[c].chars.size()));
+  const int first_line =
+      table.rows.front().source_line ? table.rows.front().source_line : places_.LineOf(last_offset_);
+  for (TableRow& row : table.rows) {
+    if (row.source_line == 0) row.source_line = first_line;
   }
-  int total = 1;
-  for (const int width : widths) total += width + 3;
-  const int first_line = table.row_lines.front() ? table.row_lines.front() : places_.LineOf(last_offset_);
-  const int shown = kWidestShown - assembler_.book().settings.margin - Indent();
-  if (total > shown) {
-    return Fail({first_line, 1,
-                 "the table is " + std::to_string(total) + " columns wide: the reader shows at most " +
-                     std::to_string(kWidestShown) + " columns of a line, the margin included"});
+  const int fit = std::max(Width() - Indent(), kNarrowest);
+  const int widest = std::max(kWidestShown - assembler_.book().settings.margin - Indent(), kNarrowest);
+  const std::vector<DrawnLine> lines = DrawTable(table, ColumnWidths(table, fit, widest));
+  if (lines.empty()) return true;
+  const size_t drawn = lines.front().bytes.size();  // the top rule: frame characters only
+  if (drawn > static_cast<size_t>(widest)) {
+    assembler_.Warn(first_line, 1,
+                    "the table is " + std::to_string(drawn) +
+                        " columns wide even with its columns one character wide: the "
+                        "reader shows " +
+                        std::to_string(kWidestShown) + " columns of a line, the margin included");
   }
   if (!StartLine(first_line)) return false;
-  if (!Emit(Prefix() + TableRule(kTop, widths), first_line, false)) return false;
-  for (size_t r = 0; r < table.rows.size(); ++r) {
-    const int line = table.row_lines[r] ? table.row_lines[r] : first_line;
-    if (!Emit(Prefix() + TableRow(table.rows[r], widths, r < table.head_rows), line, false)) return false;
-    if (r + 1 == table.head_rows && r + 1 < table.rows.size() &&
-        !Emit(Prefix() + TableRule(kBetween, widths), line, false)) {
-      return false;
-    }
+  for (const DrawnLine& line : lines) {
+    if (!Emit(Prefix() + line.bytes, line.source_line, false)) return false;
   }
-  const int last_line = table.row_lines.back() ? table.row_lines.back() : first_line;
-  if (!Emit(Prefix() + TableRule(kBottom, widths), last_line, false)) return false;
   EndBlock();
   return true;
+}
+
+// The definitions by label, the first of each; a later one of the same label is left out.
+void MarkdownReader::IndexFootnotes() {
+  note_numbers_.assign(footnotes_.definitions.size(), 0);
+  for (size_t i = 0; i < footnotes_.definitions.size(); ++i) {
+    const FootnoteDefinition& note = footnotes_.definitions[i];
+    if (note_by_label_.emplace(FoldedLabel(note.label), i).second) continue;
+    Warn(note.offset, "the footnote [^" + note.label + "] is defined before: this definition is left out");
+  }
+}
+
+// "[^label]" as "[1]", numbered in the order the notes are first referred to; a note is shown at
+// the end of the section that first refers to it. Without any definition, "[^...]" is text.
+void MarkdownReader::NumberReferences(std::vector<StyledChar>& chars, std::vector<size_t>& offsets) {
+  if (footnotes_.definitions.empty()) return;
+  ReplaceReferences(chars, offsets,
+                    [this](std::string_view label, size_t offset) { return Reference(label, offset); });
+}
+
+std::optional<std::string> MarkdownReader::Reference(std::string_view label, size_t offset) {
+  const auto found = note_by_label_.find(FoldedLabel(label));
+  if (found == note_by_label_.end()) {
+    Warn(offset, "no footnote [^" + std::string(label) + "] is defined: it is shown as it is written");
+    return std::nullopt;
+  }
+  int& number = note_numbers_[found->second];
+  if (number == 0) {
+    number = ++notes_numbered_;
+    pending_notes_.push_back(found->second);
+  }
+  return "[" + std::to_string(number) + "]";
+}
+
+// The notes the section referred to, under a short rule after an empty line, each beside its
+// number as an item is beside its bullet; they stand outside whatever quote or list the section
+// ended in.
+bool MarkdownReader::EndSection() {
+  if (pending_notes_.empty()) return true;
+  std::vector<Container> containers;
+  containers.swap(containers_);
+  const size_t nesting = std::exchange(nesting_past_the_deepest_, 0);
+  const size_t last_offset = last_offset_;
+  const bool ok = Notes();
+  containers_.swap(containers);
+  nesting_past_the_deepest_ = nesting;
+  last_offset_ = last_offset;
+  pending_notes_.clear();
+  blank_pending_ = true;
+  return ok;
+}
+
+bool MarkdownReader::Notes() {
+  const int first_line = places_.LineOf(footnotes_.definitions[pending_notes_.front()].offset);
+  if (assembler_.LineCount() > 0 && !Emit("", first_line, false)) return false;
+  if (!Emit(std::string(kNoteRuleLength, static_cast<char>(kRule)), first_line, false)) return false;
+  // A note may refer to notes of its own, which join the list as it is shown.
+  for (size_t i = 0; i < pending_notes_.size(); ++i) {
+    const size_t index = pending_notes_[i];
+    if (!Note(index, note_numbers_[index])) return false;
+  }
+  return true;
+}
+
+bool MarkdownReader::Note(size_t index, int number) {
+  const FootnoteDefinition& note = footnotes_.definitions[index];
+  blank_pending_ = false;
+  last_offset_ = note.offset;
+  EnterContainer(Container::Item("[" + std::to_string(number) + "] ", false));
+  note_read_ = &note;
+  const bool ok = Parse(note.text) && FlushParagraph();
+  note_read_ = nullptr;
+  if (!ok) return false;
+  // A note without text still shows its number.
+  if (!containers_.back().marker.empty() && !Emit(Prefix(), places_.LineOf(note.offset), false)) return false;
+  LeaveContainer();
+  return true;
+}
+
+void MarkdownReader::WarnOfUnreferencedNotes() {
+  for (size_t i = 0; i < footnotes_.definitions.size(); ++i) {
+    const FootnoteDefinition& note = footnotes_.definitions[i];
+    if (note_numbers_[i] != 0 || note_by_label_[FoldedLabel(note.label)] != i) continue;
+    Warn(note.offset, "the footnote [^" + note.label + "] is never referred to: it is left out");
+  }
 }
 
 bool MarkdownReader::Fail(Diagnostic error) {

@@ -32,9 +32,10 @@ TEST_F(SourceFormatsTest, AFileNamedMdIsMarkdown) {
   ASSERT_EQ(Bind("notes.md", "# Notes\n\n## One\n\n*text*\n"), 0) << err_;
   const BookImage image = Bound();
   EXPECT_EQ(image.BookTitle(), "Notes");
-  EXPECT_EQ(image.MenuCount(), 1);
-  EXPECT_EQ(image.MenuTitle(1), "One");
-  EXPECT_EQ(out_.rfind(Path("notes.md") + ": 6 lines, 1 section; chunks of ", 0), 0u) << out_;
+  EXPECT_EQ(image.MenuCount(), 2);
+  EXPECT_EQ(image.MenuTitle(1), "Notes");
+  EXPECT_EQ(image.MenuTitle(2), "One");
+  EXPECT_EQ(out_.rfind(Path("notes.md") + ": 7 lines, 2 sections; chunks of ", 0), 0u) << out_;
   // The same file named otherwise is a book source, line for line.
   ASSERT_EQ(Bind("notes.txt", "# Notes\n\n## One\n\n*text*\n"), 0) << err_;
   EXPECT_EQ(Bound().LineCount(), 5);
@@ -65,7 +66,7 @@ TEST_F(SourceFormatsTest, SetChoosesTheSectionLevelOfMarkdown) {
   ASSERT_EQ(Bind("n.md", "# A\n\n## B\n\nx\n\n## C\n\ny\n", {"--set", "section-level=1"}), 0) << err_;
   EXPECT_EQ(Bound().MenuCount(), 1);
   ASSERT_EQ(Bind("n.md", "# A\n\n## B\n\nx\n\n## C\n\ny\n"), 0) << err_;
-  EXPECT_EQ(Bound().MenuCount(), 2);
+  EXPECT_EQ(Bound().MenuCount(), 3);  // the title's section, B and C
 }
 
 TEST_F(SourceFormatsTest, ExtractSourceWritesABookSourceThatBindsToTheSameReader) {

@@ -59,7 +59,7 @@ MARKDOWN
 run "$BIND" "$E2E_DIR/notes.md" --reader "$UNBOUND" -o "$E2E_DIR/notes"
 expect_eq "$rc" 0 "binding notes.md"
 expect_eq "$out" "$E2E_DIR/notes.md: $(echo "$out" | sed 's/^[^:]*: //')" "the figures on standard output"
-echo "$out" | grep -q ' lines, 2 sections; chunks of [0-9]*, 0, 0 and 0 bytes; packed [0-9]* bytes against [0-9]* unpacked' ||
+echo "$out" | grep -q ' lines, 3 sections; chunks of [0-9]*, 0, 0 and 0 bytes; packed [0-9]* bytes against [0-9]* unpacked' ||
   fail "the figures: $out"
 image_line=$(grep -n 'a picture' "$E2E_DIR/notes.md" | cut -d: -f1)
 expect_eq "$err" "$E2E_DIR/notes.md:$image_line:49: warning: an image cannot be shown in a book: its text is shown instead" \
@@ -67,27 +67,28 @@ expect_eq "$err" "$E2E_DIR/notes.md:$image_line:49: warning: an image cannot be 
 
 start 80 25 "$E2E_DIR/notes"
 wait_for "Select with arrow keys"
+expect_screen "Field Notes"
 expect_screen "Lists and quotes"
 expect_screen "Code and tables"
-keys Enter
+keys Down Enter
 wait_for "§-Lists and quotes"
 expect_eq "$(cols 1 1 11)" "Field Notes" "the title bar"
 expect_eq "$(text_row 2)" "Lists and quotes" "the section's heading"
 expect_eq "$(cols 3 1 16)" "════════════════" "the rule under it"
 expect_eq "$(text_row 5)" "- a bullet" "a bullet"
-expect_eq "$(text_row 6)" "- a bullet with code" "a code span as it stands"
+expect_eq "$(text_row 6)" "- a bullet with \`code\`" "a code span between backticks"
 expect_eq "$(text_row 7)" "  - a nested one" "a nested bullet"
 expect_eq "$(text_row 10)" "2. second" "a number"
 expect_eq "$(text_row 12)" "    A quoted line." "a quote, indented"
 # The headings are bold, which the screen shows in the highlight colour; a bullet is plain text.
 [ "$(first_colour 2)" != "$(first_colour 5)" ] || fail "the heading is not highlighted"
 
-# The second section: the code block with its tabs as eight blanks, the table in frames.
+# The third section: the code block indented, its tabs as eight blanks, the table in frames.
 keys m
 wait_for "Select with arrow keys"
 keys Down Enter
 wait_for "§-Code and tables"
-expect_eq "$(text_row 5)" "code        with        tabs" "the code block's tabs"
+expect_eq "$(text_row 5)" "    code        with        tabs" "the code block's tabs"
 expect_eq "$(text_row 7)" "┌────────────┬─────────┐" "the table's top"
 expect_eq "$(text_row 8)" "│ Tool       │     Use │" "the head row"
 expect_eq "$(text_row 9)" "├────────────┼─────────┤" "the rule under the head"
