@@ -188,8 +188,9 @@ const std::string& TheBashPage() {
   static const std::string text = [] {
     std::string bytes;
     const char* path = std::getenv("QUIRE_BENCH_MAN_PAGE");
-    std::FILE* in = path != nullptr ? std::fopen(path, "rb")
-                                    : ::popen("MANWIDTH=80 MAN_KEEP_FORMATTING=1 man -P cat bash 2>/dev/null", "r");
+    std::FILE* in = path != nullptr
+                        ? std::fopen(path, "rb")
+                        : ::popen("MANWIDTH=80 MAN_KEEP_FORMATTING=1 man -P cat bash 2>/dev/null", "r");
     if (in == nullptr) return bytes;
     char buffer[65536];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
@@ -213,7 +214,7 @@ bool BindInMemory(std::string_view text, SourceFormat format, bool packed, std::
     return false;
   }
   if (packed) parsed.book.settings.packed = true;
-  const CompileResult compiled = CompileBook(parsed.book, PackingSwitch(format));
+  const CompileResult compiled = CompileBook(parsed.book);
   if (!compiled.ok) {
     fault = FormatDiagnostic("source", compiled.error);
     return false;

@@ -257,7 +257,7 @@ int Command::BindSource() {
     fault = parsed.error;
   } else {
     overrides_.ApplyTo(parsed.book.settings);
-    compiled = CompileBook(parsed.book, PackingSwitch(format));
+    compiled = CompileBook(parsed.book);
     if (!compiled.ok) fault = compiled.error;
   }
   ReportWarnings(parsed.warnings, fault);

@@ -36,11 +36,6 @@ std::string FormatWhat(SourceFormat format) {
   return "a book source";
 }
 
-std::string PackingSwitch(SourceFormat format) {
-  return format == SourceFormat::kQuire || format == SourceFormat::kMarkdown ? "@packed yes"
-                                                                             : "--set packed=yes";
-}
-
 HeaderOverrides::HeaderOverrides() = default;
 
 bool HeaderOverrides::Add(std::string_view assignment, std::string& error) {

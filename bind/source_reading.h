@@ -21,8 +21,6 @@ std::optional<SourceFormat> FormatNamed(std::string_view name);
 SourceFormat FormatOfFile(std::string_view path);
 // "a book source", "a Markdown file", ... for messages.
 std::string FormatWhat(SourceFormat format);
-// How an author of this kind of source turns packing on.
-std::string PackingSwitch(SourceFormat format);
 
 class HeaderOverrides {
  public:

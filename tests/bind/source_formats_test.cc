@@ -103,14 +103,15 @@ TEST_F(SourceFormatsTest, ExtractSourceRefusesAnImageThatIsNotSound) {
   EXPECT_FALSE(fs::exists(Path("back.quire")));
 }
 
-TEST_F(SourceFormatsTest, TheFitFaultSaysHowToPackEachKindOfSource) {
+// No flag is needed for a text that fits only packed: it is packed, and the figures say so.
+TEST_F(SourceFormatsTest, ATextThatFitsOnlyPackedIsPacked) {
   std::string text;
   for (int i = 0; i < 13000; ++i) text += "the the the the the \n";
-  EXPECT_EQ(Bind("big.txt", text, {"--from", "text"}), 1);
-  EXPECT_NE(err_.find("; packed, it would fit with 167048 bytes to spare (--set packed=yes)\n"),
-            std::string::npos)
-      << err_;
-  EXPECT_EQ(Bind("big.txt", text, {"--from", "text", "--set", "packed=yes"}), 0) << err_;
+  ASSERT_EQ(Bind("big.txt", text, {"--from", "text"}), 0) << err_;
+  EXPECT_NE(Bound().PackedTextFlag(), 0);
+  EXPECT_EQ(out_, Path("big.txt") +
+                      ": 13000 lines, 0 sections; chunks of 64512, 26488, 0 and 0 bytes; packed to fit, 91000 "
+                      "bytes against 273000 unpacked (143000 by the longest match)\n");
 }
 
 struct BadInput {
