@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -20,8 +21,8 @@
 #include "bind/line_packer.h"
 #include "bind/man_reader.h"
 #include "bind/markdown_reader.h"
+#include "bind/source_binding.h"
 #include "bind/source_parser.h"
-#include "bind/source_reading.h"
 #include "bind/text_reader.h"
 #include "tests/support/man_text.h"
 
@@ -206,20 +207,19 @@ const std::string& TheBashPage() {
 
 // What quire-bind does with a source short of reading and writing files.
 bool BindInMemory(std::string_view text, SourceFormat format, bool packed, std::string& fault) {
-  ReadingOptions reading;
-  reading.fallback_title = "bench";
-  ParseResult parsed = ReadSource(text, format, reading);
-  if (!parsed.ok) {
-    fault = FormatDiagnostic("source", parsed.error);
+  HeaderOverrides overrides;
+  if (packed && !overrides.Add("packed=yes", fault)) return false;
+  BindRequest request;
+  request.format = format;
+  request.overrides = &overrides;
+  request.date = "2026-01-01";
+  const SourceText source{"bench", text};
+  const BoundBook bound = BindSources(std::span(&source, 1), request);
+  if (!bound.ok) {
+    fault = bound.fault ? FormatDiagnostic("bench", bound.fault->diagnostic) : "no book";
     return false;
   }
-  if (packed) parsed.book.settings.packed = true;
-  const CompileResult compiled = CompileBook(parsed.book);
-  if (!compiled.ok) {
-    fault = FormatDiagnostic("source", compiled.error);
-    return false;
-  }
-  benchmark::DoNotOptimize(FormatFigures(compiled.figures));
+  benchmark::DoNotOptimize(FormatFigures(bound.figures));
   return true;
 }
 
@@ -269,15 +269,25 @@ BENCHMARK(BM_BindMarkdown)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
-// The bash page as it binds: range 0 as the binder chooses, 1 packed.
+// The bash page, which fits only packed and is packed to fit; and, for the part of its time that
+// is not packing, its reading alone.
 void BM_BindTheBashPage(benchmark::State& state) {
   if (TheBashPage().empty()) {
     state.SkipWithError("no bash manual page (man -P cat bash gave nothing; see QUIRE_BENCH_MAN_PAGE)");
     return;
   }
-  Bind(state, TheBashPage(), SourceFormat::kMan, state.range(0) == 1);
+  Bind(state, TheBashPage(), SourceFormat::kMan, false);
 }
-BENCHMARK(BM_BindTheBashPage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BindTheBashPage)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTheBashPage(benchmark::State& state) {
+  if (TheBashPage().empty()) {
+    state.SkipWithError("no bash manual page (man -P cat bash gave nothing; see QUIRE_BENCH_MAN_PAGE)");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReadManPage(TheBashPage(), {}));
+}
+BENCHMARK(BM_ReadTheBashPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quire

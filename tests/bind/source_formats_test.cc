@@ -143,13 +143,13 @@ std::string LineOfMegabytes() { return "short\n" + std::string(3 << 20, 'x') + "
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
-        BadInput{"MarkdownInvalidUtf8", "n.md", "ok\n\nab\xE2\x82\n", {}, "%:3:3: invalid UTF-8"},
+        BadInput{"MarkdownInvalidUtf8", "n.md", "ok\n\nab\xE2\x82\n", {}, "%:3:3: read as a Markdown file: invalid UTF-8"},
         BadInput{"MarkdownByteOrderMarkInside",
                  "n.md",
                  "\xEF\xBB\xBFok\n\nab\xEF\xBB\xBF\n",
                  {},
-                 "%:3:3: byte order mark (U+FEFF) inside the text"},
-        BadInput{"MarkdownNul", "n.md", std::string("ok\n\0", 4), {}, "%:2:1: NUL byte"},
+                 "%:3:3: read as a Markdown file: byte order mark (U+FEFF) inside the text"},
+        BadInput{"MarkdownNul", "n.md", std::string("ok\n\0", 4), {}, "%:2:1: read as a Markdown file: NUL byte"},
         BadInput{
             "MarkdownLineOfMegabytes",
             "n.md",
@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"--from", "text"},
             "%:2:1: line is too long: 3145728 bytes stored, 3081217 more than a chunk holds (at most 64511); "
             "packed, it would not fit either"},
-        BadInput{"TextNul", "n.txt", std::string("a\0", 2), {"--from", "text"}, "%:1:2: NUL byte"},
-        BadInput{"ManInvalidUtf8", "n.1", "A(1) a A(1)\n\xC0\n", {"--from", "man"}, "%:2:1: invalid UTF-8"},
+        BadInput{"TextNul", "n.txt", std::string("a\0", 2), {"--from", "text"}, "%:1:2: read as a text: NUL byte"},
+        BadInput{"ManInvalidUtf8", "n.1", "A(1) a A(1)\n\xC0\n", {"--from", "man"}, "%:2:1: read as a man page: invalid UTF-8"},
         BadInput{"TooManyTextLines",
                  "n.txt",
                  [] {
