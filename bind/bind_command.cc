@@ -8,9 +8,12 @@
 #include <string_view>
 
 #include "bind/book_compiler.h"
+#include "bind/book_viewing.h"
+#include "bind/command_line.h"
 #include "bind/file_io.h"
 #include "bind/output_file.h"
 #include "bind/reader_file.h"
+#include "bind/source_binding.h"
 #include "bind/source_parser.h"
 #include "bind/source_reading.h"
 #include "bind/source_writer.h"
@@ -57,57 +60,9 @@ std::string NotAnImage(const FileBytes& file) {
   return "not a book image: " + size + " bytes (a book image has exactly " + std::to_string(kImageSize) + ")";
 }
 
-constexpr std::string_view kHelp =
-    "Usage: quire-bind [--from FORMAT] SOURCE -o OUTPUT [--set NAME=VALUE]... [--reader READER]\n"
-    "       quire-bind --image IMAGE -o OUTPUT [--reader READER]\n"
-    "       quire-bind --extract READER [--source] -o FILE\n"
-    "\n"
-    "Writes a book into a copy of the Quire reader, or reads the book out of one.\n"
-    "\n"
-    "  SOURCE             the book: in the Quire book source format, or in the\n"
-    "                     FORMAT that --from names (a SOURCE named *.md is Markdown)\n"
-    "  --from FORMAT      quire, markdown, man (a formatted man page) or text\n"
-    "  --set NAME=VALUE   a header directive for the book, over the source's own:\n"
-    "                     --set title=Notes, --set packed=yes, --set section-level=2\n"
-    "  --image IMAGE      a raw book image of exactly 294994 bytes\n"
-    "  --extract READER   write the raw book image that READER holds\n"
-    "  --source           with --extract: write it as a book source instead\n"
-    "  -o, --output FILE  the file to write; a bound reader gets mode 0755\n"
-    "                     (a device or a FIFO is written into; - is standard output)\n"
-    "  --reader READER    the reader to copy (default: the quire beside quire-bind,\n"
-    "                     then quire on PATH); it is never changed\n"
-    "  -h, --help         show this help\n"
-    "  --version          show the version\n";
-
-enum class Mode { kNone, kSource, kImage, kExtract };
-
-struct Options {
-  Mode mode = Mode::kNone;
-  std::string input;
-  std::string output;
-  std::string reader;
-  std::optional<SourceFormat> format;
-  std::vector<std::string> settings;  // of --set, in order
-  bool source = false;                // --extract writes a book source
-  bool help = false;
-  bool version = false;
-};
-
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// What a command line without --help or --version lacks, or the empty string.
-std::string Incomplete(const Options& options) {
-  if (options.mode == Mode::kNone) return "nothing to bind: give a SOURCE, --image IMAGE or --extract READER";
-  if (options.output.empty()) return "no output file given (-o OUTPUT)";
-  if (options.mode == Mode::kExtract && !options.reader.empty()) return "--reader has no use with --extract";
-  if (options.source && options.mode != Mode::kExtract) return "--source goes with --extract";
-  if ((options.format || !options.settings.empty()) && options.mode != Mode::kSource) {
-    return "--from and --set go with a SOURCE";
-  }
-  return "";
 }
 
 FileBytes ReadReader(const std::string& path) {
@@ -116,111 +71,23 @@ FileBytes ReadReader(const std::string& path) {
   return reader;
 }
 
-class OptionParser {
- public:
-  explicit OptionParser(const std::vector<std::string>& args) : args_(args) {}
-
-  // The options, or nothing with `error` set.
-  std::optional<Options> Parse(std::string& error);
-
- private:
-  bool Value(const std::string& arg, std::string_view name, std::string& value, std::string& error);
-  bool SetInput(Mode mode, const std::string& input, std::string& error);
-
-  const std::vector<std::string>& args_;
-  size_t i_ = 0;
-  Options options_;
-};
-
-std::optional<Options> OptionParser::Parse(std::string& error) {
-  bool only_files = false;
-  for (i_ = 0; i_ < args_.size(); ++i_) {
-    const std::string& arg = args_[i_];
-    std::string value;
-    bool ok = true;
-    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
-      ok = SetInput(Mode::kSource, arg, error);
-    } else if (arg == "--") {
-      only_files = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options_.help = true;
-    } else if (arg == "--version") {
-      options_.version = true;
-    } else if (Value(arg, "--image", value, error)) {
-      ok = SetInput(Mode::kImage, value, error);
-    } else if (Value(arg, "--extract", value, error)) {
-      ok = SetInput(Mode::kExtract, value, error);
-    } else if (Value(arg, "--reader", value, error)) {
-      options_.reader = value;
-    } else if (arg == "--source") {
-      options_.source = true;
-    } else if (Value(arg, "--from", value, error)) {
-      options_.format = FormatNamed(value);
-      if (!options_.format) error = "--from takes quire, markdown, man or text, not '" + value + "'";
-      ok = options_.format.has_value();
-    } else if (Value(arg, "--set", value, error)) {
-      options_.settings.push_back(value);
-    } else if (Value(arg, "-o", value, error) || Value(arg, "--output", value, error)) {
-      options_.output = value;
-    } else {
-      if (error.empty()) error = "unknown option " + arg;
-      ok = false;
-    }
-    if (!ok) return std::nullopt;
-  }
-  if (options_.help || options_.version) return options_;
-  error = Incomplete(options_);
-  if (!error.empty()) return std::nullopt;
-  return options_;
-}
-
-// Whether `arg` is the option `name`, as "name VALUE" or "--name=VALUE"; a missing value sets
-// `error`.
-bool OptionParser::Value(const std::string& arg, std::string_view name, std::string& value,
-                         std::string& error) {
-  if (arg == name) {
-    if (i_ + 1 >= args_.size() || args_[i_ + 1].empty()) {
-      error = std::string(name) + (name == "--from"  ? " needs a format"
-                                   : name == "--set" ? " needs NAME=VALUE"
-                                                     : " needs a file name");
-      return false;
-    }
-    value = args_[++i_];
-    return true;
-  }
-  if (name.starts_with("--") && arg.size() > name.size() + 1 && arg.starts_with(name) &&
-      arg[name.size()] == '=') {
-    value = arg.substr(name.size() + 1);
-    return true;
-  }
-  return false;
-}
-
-bool OptionParser::SetInput(Mode mode, const std::string& input, std::string& error) {
-  if (options_.mode != Mode::kNone) {
-    error = "give only one of SOURCE, --image IMAGE and --extract READER";
-    return false;
-  }
-  options_.mode = mode;
-  options_.input = input;
-  return true;
-}
-
 class Command {
  public:
   Command(const BindEnvironment& environment, const HeaderOverrides& overrides, std::ostream& out,
           std::ostream& err)
       : environment_(environment), overrides_(overrides), out_(out), err_(err) {}
 
-  int Run(const Options& options);
+  int Run(const BindOptions& options);
 
  private:
-  int BindSource();
+  int BindSources();
   int BindImage();
   int Extract();
   int ExtractSource(const BookImage& image, const std::string& broken);
-  int IntoReader(const BookImage& image);
-  void ReportWarnings(const WarningList& warnings, const std::optional<Diagnostic>& fault);
+  int Deliver(const BookImage& image, const std::string& input);
+  std::optional<std::vector<uint8_t>> BoundReader(const BookImage& image, const std::string& input);
+  void ReportWarnings(const SourceReport& source, const std::optional<Diagnostic>& fault);
+  void ReportFault(const BoundBook& bound);
   int Refuse(const std::string& file, const std::string& reason);
   void ReportFigures(const BookFigures& figures);
 
@@ -228,94 +95,106 @@ class Command {
   const HeaderOverrides& overrides_;
   std::ostream& out_;
   std::ostream& err_;
-  Options options_;
+  BindOptions options_;
 };
 
-int Command::Run(const Options& options) {
+int Command::Run(const BindOptions& options) {
   options_ = options;
-  if (IsSameFile(options_.output, options_.input)) {
-    return Refuse(options_.output, "would overwrite its own input " + options_.input);
+  for (const std::string& input : options_.inputs) {
+    if (IsSameFile(options_.output, input)) return Refuse(options_.output, "would overwrite its own input " + input);
   }
-  if (options_.mode == Mode::kSource) return BindSource();
-  if (options_.mode == Mode::kImage) return BindImage();
+  if (options_.mode == BindMode::kSource) return BindSources();
+  if (options_.mode == BindMode::kImage) return BindImage();
   return Extract();
 }
 
-int Command::BindSource() {
-  const SourceFormat format = options_.format.value_or(FormatOfFile(options_.input));
-  const FileBytes source = ReadFileBytes(options_.input, kMostSourceBytes);
-  if (source.too_large) return Refuse(options_.input, TooLarge(FormatWhat(format), kMostSourceBytes));
-  if (!source.ok) return Refuse(options_.input, source.error);
-  const std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
-  ReadingOptions reading;
-  reading.section_level = overrides_.section_level();
-  if (format != SourceFormat::kQuire) reading.fallback_title = TitleFromFileName(options_.input);
-  ParseResult parsed = ReadSource(text, format, reading);
-  CompileResult compiled;
-  std::optional<Diagnostic> fault;
-  if (!parsed.ok) {
-    fault = parsed.error;
-  } else {
-    overrides_.ApplyTo(parsed.book.settings);
-    compiled = CompileBook(parsed.book, PackingSwitch(format));
-    if (!compiled.ok) fault = compiled.error;
+int Command::BindSources() {
+  std::vector<FileBytes> files;
+  std::vector<SourceText> sources;
+  files.reserve(options_.inputs.size());
+  for (const std::string& input : options_.inputs) {
+    files.push_back(ReadFileBytes(input, kMostSourceBytes));
+    const FileBytes& file = files.back();
+    const SourceFormat format = options_.format == SourceFormat::kAuto ? FormatOfName(input) : options_.format;
+    if (file.too_large) return Refuse(input, TooLarge(FormatWhat(format), kMostSourceBytes));
+    if (!file.ok) return Refuse(input, file.error);
+    sources.push_back({input, {reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()}});
   }
-  ReportWarnings(parsed.warnings, fault);
-  if (fault) {
-    err_ << FormatDiagnostic(options_.input, *fault) << "\n";
-    return 1;
-  }
-  const int status = IntoReader(compiled.image);
-  if (status == 0) ReportFigures(compiled.figures);
+  BindRequest request;
+  request.format = options_.format;
+  request.overrides = &overrides_;
+  request.strict = options_.strict;
+  request.date = environment_.today;
+  const BoundBook bound = quire::BindSources(sources, request);
+  ReportFault(bound);
+  if (!bound.ok) return 1;
+  const int status = Deliver(bound.image, options_.inputs.front());
+  if (status == 0 && !options_.view) ReportFigures(bound.figures);
   return status;
+}
+
+// The warnings of each source that come before the first fault, then the fault.
+void Command::ReportFault(const BoundBook& bound) {
+  const std::optional<BindFault>& fault = bound.fault;
+  for (size_t i = 0; i < bound.sources.size(); ++i) {
+    if (fault && fault->source && *fault->source < i) break;
+    const bool here = fault && fault->source == i;
+    ReportWarnings(bound.sources[i], here ? std::optional<Diagnostic>(fault->diagnostic) : std::nullopt);
+  }
+  if (!fault) return;
+  if (fault->source) {
+    err_ << FormatDiagnostic(bound.sources[*fault->source].path, fault->diagnostic) << "\n";
+  } else {
+    err_ << "quire-bind: " << fault->diagnostic.message << "\n";
+  }
 }
 
 // The figures go with the help and the version, unless the book itself went to standard output.
 void Command::ReportFigures(const BookFigures& figures) {
   std::ostream& to = IsSameFile(options_.output, "/dev/stdout") ? err_ : out_;
-  to << options_.input << ": " << FormatFigures(figures) << "\n";
+  std::string names;
+  for (const std::string& input : options_.inputs) names += (names.empty() ? "" : ", ") + input;
+  to << names << ": " << FormatFigures(figures) << "\n";
 }
 
 // The warnings that come before the first fault, as far as the reading of the source got: the
 // first few of them (a book with a fault in every line would otherwise bury the fault under as
 // many warnings), then how many more there were. A fault about the whole book (line 0) comes after
 // every line.
-void Command::ReportWarnings(const WarningList& warnings, const std::optional<Diagnostic>& fault) {
-  const size_t before_fault = warnings.CountBefore(fault);
+void Command::ReportWarnings(const SourceReport& source, const std::optional<Diagnostic>& fault) {
+  const size_t before_fault = source.warnings.CountBefore(fault);
   size_t shown = 0;
-  for (const Diagnostic& warning : warnings) {
+  for (const Diagnostic& warning : source.warnings) {
     if (shown == before_fault) break;
-    err_ << FormatDiagnostic(options_.input, {warning.line, warning.column, "warning: " + warning.message})
-         << "\n";
+    err_ << FormatDiagnostic(source.path, {warning.line, warning.column, "warning: " + warning.message}) << "\n";
     ++shown;
   }
   const size_t left_out = before_fault - shown;
   if (left_out > 0) {
-    err_ << options_.input << ": ... and " << left_out << " more warning" << (left_out == 1 ? "" : "s")
-         << "\n";
+    err_ << source.path << ": ... and " << left_out << " more warning" << (left_out == 1 ? "" : "s") << "\n";
   }
 }
 
 int Command::BindImage() {
-  const FileBytes file = ReadFileBytes(options_.input, kImageSize);
-  if (!file.ok && !file.too_large) return Refuse(options_.input, file.error);
+  const FileBytes file = ReadFileBytes(options_.inputs.front(), kImageSize);
+  if (!file.ok && !file.too_large) return Refuse(options_.inputs.front(), file.error);
   const std::string not_an_image = NotAnImage(file);
-  if (!not_an_image.empty()) return Refuse(options_.input, not_an_image);
+  if (!not_an_image.empty()) return Refuse(options_.inputs.front(), not_an_image);
   const BookImage image(file.bytes);
   const std::string fault = CheckImage(image);
-  if (!fault.empty()) return Refuse(options_.input, "not a sound book image: " + fault);
-  return IntoReader(image);
+  if (!fault.empty()) return Refuse(options_.inputs.front(), "not a sound book image: " + fault);
+  return Deliver(image, options_.inputs.front());
 }
 
 int Command::Extract() {
-  const FileBytes reader = ReadReader(options_.input);
-  if (!reader.ok) return Refuse(options_.input, reader.error);
+  const FileBytes reader = ReadReader(options_.inputs.front());
+  if (!reader.ok) return Refuse(options_.inputs.front(), reader.error);
   const AreaSearch area = FindBookArea(reader.bytes);
-  if (!area.ok) return Refuse(options_.input, area.error);
+  if (!area.ok) return Refuse(options_.inputs.front(), area.error);
   const std::span<const uint8_t> image(reader.bytes.data() + area.image_offset, kImageSize);
   // Written all the same: a broken image is worth looking at, and binding refuses it anyway.
   const std::string broken = CheckImage(BookImage(image));
-  if (!broken.empty()) err_ << options_.input << ": warning: its book image is not sound: " << broken << "\n";
+  if (!broken.empty()) err_ << options_.inputs.front() << ": warning: its book image is not sound: " << broken << "\n";
   if (options_.source) return ExtractSource(BookImage(image), broken);
   const std::string fault = WriteOutput(options_.output, image, kImageMode);
   if (!fault.empty()) return Refuse(options_.output, fault);
@@ -326,10 +205,10 @@ int Command::Extract() {
 // where that is not the same bytes, the warning says so.
 int Command::ExtractSource(const BookImage& image, const std::string& broken) {
   if (!broken.empty())
-    return Refuse(options_.input, "no source is written for a book image that is not sound");
-  const WrittenSource written = WriteSource(image, options_.input);
-  if (!written.ok) return Refuse(options_.input, written.difference);
-  if (!written.difference.empty()) err_ << options_.input << ": warning: " << written.difference << "\n";
+    return Refuse(options_.inputs.front(), "no source is written for a book image that is not sound");
+  const WrittenSource written = WriteSource(image, options_.inputs.front());
+  if (!written.ok) return Refuse(options_.inputs.front(), written.difference);
+  if (!written.difference.empty()) err_ << options_.inputs.front() << ": warning: " << written.difference << "\n";
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(written.text.data()),
                                        written.text.size());
   const std::string fault = WriteOutput(options_.output, bytes, kImageMode);
@@ -337,26 +216,41 @@ int Command::ExtractSource(const BookImage& image, const std::string& broken) {
   return 0;
 }
 
-int Command::IntoReader(const BookImage& image) {
+// A copy of the reader with the image in its book area, or nothing when it is refused.
+std::optional<std::vector<uint8_t>> Command::BoundReader(const BookImage& image, const std::string& input) {
   if (HoldsBookAreaMarker(image.Bytes())) {
-    return Refuse(options_.input,
-                  "the book holds the reader's book area marker, so the bound reader "
-                  "could not be bound again");
+    Refuse(input,
+           "the book holds the reader's book area marker, so the bound reader could not be bound again");
+    return std::nullopt;
   }
   const std::string reader_path = options_.reader.empty() ? DefaultReader(environment_) : options_.reader;
   if (reader_path.empty()) {
     err_ << "quire-bind: no reader to copy: no quire beside quire-bind or on PATH (name one with --reader)\n";
-    return 1;
+    return std::nullopt;
   }
   if (IsSameFile(options_.output, reader_path)) {
-    return Refuse(options_.output, "would overwrite the reader it copies from");
+    Refuse(options_.output, "would overwrite the reader it copies from");
+    return std::nullopt;
   }
   const FileBytes reader = ReadReader(reader_path);
-  if (!reader.ok) return Refuse(reader_path, reader.error);
+  if (!reader.ok) {
+    Refuse(reader_path, reader.error);
+    return std::nullopt;
+  }
   const AreaSearch area = FindBookArea(reader.bytes);
-  if (!area.ok) return Refuse(reader_path, area.error);
-  const std::vector<uint8_t> bound = WithImage(reader.bytes, area.image_offset, image.Bytes());
-  const std::string fault = WriteOutput(options_.output, bound, kReaderMode);
+  if (!area.ok) {
+    Refuse(reader_path, area.error);
+    return std::nullopt;
+  }
+  return WithImage(reader.bytes, area.image_offset, image.Bytes());
+}
+
+// The bound reader written to the output, or with --view run at once.
+int Command::Deliver(const BookImage& image, const std::string& input) {
+  const std::optional<std::vector<uint8_t>> bound = BoundReader(image, input);
+  if (!bound) return 1;
+  if (options_.view) return ViewBook(*bound, environment_.temporary_folder, err_);
+  const std::string fault = WriteOutput(options_.output, *bound, kReaderMode);
   if (!fault.empty()) return Refuse(options_.output, fault);
   return 0;
 }
@@ -415,14 +309,24 @@ class ShownLines : public std::streambuf {
   std::string line_;
 };
 
+// Where every source's kind is known without reading it, a section level for no Markdown file is
+// a wrong command line; otherwise the binding finds it out once the sources are read.
+bool SectionLevelForNoMarkdown(const BindOptions& options) {
+  for (const std::string& input : options.inputs) {
+    const SourceFormat format = options.format == SourceFormat::kAuto ? FormatOfName(input) : options.format;
+    if (format == SourceFormat::kAuto || format == SourceFormat::kMarkdown) return false;
+  }
+  return true;
+}
+
 int RunCommandLine(const std::vector<std::string>& args, const BindEnvironment& environment,
                    std::ostream& out, std::ostream& err) {
   if (args.empty()) {
-    err << kHelp;
+    err << HelpText();
     return 2;
   }
   std::string error;
-  std::optional<Options> options = OptionParser(args).Parse(error);
+  std::optional<BindOptions> options = ParseCommandLine(args, error);
   if (!options) {
     err << "quire-bind: " << error << " (see quire-bind --help)\n";
     return 2;
@@ -430,7 +334,7 @@ int RunCommandLine(const std::vector<std::string>& args, const BindEnvironment& 
   // "-" is standard output, as it is to every command that writes a file.
   if (options->output == "-") options->output = "/dev/stdout";
   if (options->help) {
-    out << kHelp;
+    out << HelpText();
     return 0;
   }
   if (options->version) {
@@ -444,8 +348,7 @@ int RunCommandLine(const std::vector<std::string>& args, const BindEnvironment& 
       return 2;
     }
   }
-  const SourceFormat format = options->format.value_or(FormatOfFile(options->input));
-  if (overrides.section_level() != 0 && format != SourceFormat::kMarkdown) {
+  if (overrides.section_level() != 0 && SectionLevelForNoMarkdown(*options)) {
     err << "quire-bind: --set section-level is for Markdown alone (see quire-bind --help)\n";
     return 2;
   }

@@ -23,6 +23,7 @@ namespace quire {
 struct ReadingOptions {
   uint8_t section_level = 0;
   std::string fallback_title;
+  // A character that code page 437 lacks is refused instead of shown by its nearest form.
   bool strict = false;
 };
 

@@ -12,31 +12,33 @@ namespace quire {
 namespace {
 
 constexpr size_t kLongestLine = kChunkSize - 1;
-constexpr size_t kTextRoom = kChunkCount * kChunkSize;
 
 std::string Bytes(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
-// The book's lines in each of the forms the figures and the faults compare.
-struct LineForms {
-  std::vector<std::string> packed;   // with the fewest bytes
+// The book's lines packed, in each of the forms the figures compare.
+struct PackedForms {
+  std::vector<std::string> lines;    // with the fewest bytes
   std::vector<size_t> greedy_sizes;  // packed by the longest match
 };
 
-LineForms PackAll(const std::vector<std::string>& unpacked) {
+PackedForms PackAll(const std::vector<std::string>& unpacked) {
   const LinePacker packer;
-  LineForms forms;
-  forms.packed.reserve(unpacked.size());
+  PackedForms forms;
+  forms.lines.reserve(unpacked.size());
   forms.greedy_sizes.reserve(unpacked.size());
   for (const std::string& line : unpacked) {
-    forms.packed.push_back(packer.Pack(line));
+    forms.lines.push_back(packer.Pack(line));
     forms.greedy_sizes.push_back(packer.PackGreedily(line).size());
   }
   return forms;
 }
 
-// Each line as the image stores it, with the book's final margin and scheme.
-std::vector<std::string> Unpacked(const BookSource& book) {
-  std::vector<std::string> lines;
+// The stored lines: each line as the image stores it unpacked, with the book's final margin and
+// scheme, or their packed forms.
+using StoredLines = std::vector<std::string>;
+
+StoredLines Unpacked(const BookSource& book) {
+  StoredLines lines;
   lines.reserve(book.lines.size());
   for (const SourceLine& line : book.lines) lines.push_back(StoredLineOf(line, book.settings));
   return lines;
@@ -50,35 +52,33 @@ struct Layout {
   size_t first_line_past = 0;  // index of the first line in a chunk past the fourth
   size_t bytes_past = 0;       // what the lines from there on take
   size_t longest_line = 0;     // index of the longest line
+  size_t longest_size = 0;
+  std::array<size_t, kChunkCount> chunk_bytes{};
 
-  bool Fits() const { return chunks <= kChunkCount; }
-  size_t Spare() const { return (kChunkCount - chunks) * kChunkSize + kChunkSize - used_in_last; }
+  bool Fits() const { return chunks <= kChunkCount && longest_size <= kLongestLine; }
 };
 
-Layout LayOut(const std::vector<std::string>& lines) {
+Layout LayOut(const StoredLines& lines) {
   Layout layout;
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t need = lines[i].size() + 1;  // with its carriage return
-    if (lines[i].size() > lines[layout.longest_line].size()) layout.longest_line = i;
+    if (lines[i].size() > layout.longest_size) {
+      layout.longest_line = i;
+      layout.longest_size = lines[i].size();
+    }
     if (layout.used_in_last + need > kChunkSize) {
       ++layout.chunks;
       layout.used_in_last = 0;
       if (layout.chunks == kChunkCount + 1) layout.first_line_past = i;
     }
     layout.used_in_last += need;
-    if (layout.chunks > kChunkCount) layout.bytes_past += need;
+    if (layout.chunks > kChunkCount) {
+      layout.bytes_past += need;
+    } else {
+      layout.chunk_bytes[layout.chunks - 1] += need;
+    }
   }
   return layout;
-}
-
-// What packing would do for a book that is stored unpacked and does not fit.
-std::string PackingWouldGive(const std::vector<std::string>& packed, std::string_view packing_switch) {
-  const Layout layout = LayOut(packed);
-  if (layout.Fits() && packed[layout.longest_line].size() <= kLongestLine) {
-    return "; packed, it would fit with " + Bytes(layout.Spare()) + " to spare (" +
-           std::string(packing_switch) + ")";
-  }
-  return "; packed, it would not fit either";
 }
 
 std::string TooLongALine(size_t stored) {
@@ -87,34 +87,39 @@ std::string TooLongALine(size_t stored) {
          std::to_string(kLongestLine) + ")";
 }
 
-// Whether the stored lines fit into the four chunks; the fault names the first line that does not.
-bool CheckFit(const BookSource& book, const std::vector<std::string>& stored,
-              const std::vector<std::string>& packed, std::string_view packing_switch, Diagnostic& error) {
-  const Layout layout = LayOut(stored);
-  const std::string packing = book.settings.packed ? "" : PackingWouldGive(packed, packing_switch);
+// Why the stored lines do not fit into the four chunks, at the first line that does not.
+// `also_packed`: the book is stored unpacked, and packed it would not fit either.
+CompileResult NoFit(const BookSource& book, const StoredLines& stored, const Layout& layout, bool also_packed) {
+  const std::string packing = also_packed ? "; packed, it would not fit either" : "";
+  CompileResult result;
   for (size_t i = 0; i < stored.size(); ++i) {
     if (stored[i].size() <= kLongestLine) continue;
-    error = {book.lines[i].source_line, 1, TooLongALine(stored[i].size()) + packing};
-    return false;
+    result.error = {book.lines[i].source_line, 1, TooLongALine(stored[i].size()) + packing};
+    result.error_line = i;
+    return result;
   }
-  if (layout.Fits()) return true;
-  error = {book.lines[layout.first_line_past].source_line, 1,
-           "the book's text does not fit into " + std::to_string(kChunkCount) + " chunks of " +
-               std::to_string(kChunkSize) + " bytes: from this line on, " + Bytes(layout.bytes_past) +
-               " find no room" + packing};
-  return false;
+  result.error = {book.lines[layout.first_line_past].source_line, 1,
+                  "the book's text does not fit into " + std::to_string(kChunkCount) + " chunks of " +
+                      std::to_string(kChunkSize) + " bytes: from this line on, " + Bytes(layout.bytes_past) +
+                      " find no room" + packing};
+  result.error_line = layout.first_line_past;
+  return result;
 }
 
 // A book longer than the line table: the source was read on only to count its lines.
-Diagnostic TooManyLines(const BookSource& book) {
+CompileResult TooManyLines(const BookSource& book) {
   const size_t total = book.lines.size() + book.lines_past_limit;
   const size_t over = book.lines_past_limit;
-  return {book.first_source_line_past_limit, 1,
-          "too many lines: " + std::to_string(total) + " (at most " + std::to_string(kMaxLines) + "): " +
-              std::to_string(over) + (over == 1 ? " line" : " lines") + " too many, from this line on"};
+  CompileResult result;
+  result.error = {book.first_source_line_past_limit, 1,
+                  "too many lines: " + std::to_string(total) + " (at most " + std::to_string(kMaxLines) +
+                      "): " + std::to_string(over) + (over == 1 ? " line" : " lines") +
+                      " too many, from this line on"};
+  result.error_line = book.lines.size();
+  return result;
 }
 
-ImageBuilder MakeBuilder(const BookSource& book, const std::vector<std::string>& stored) {
+ImageBuilder MakeBuilder(const BookSource& book, const StoredLines& stored, bool packed) {
   const BookSettings& s = book.settings;
   ImageBuilder builder;
   builder.SetTitle(s.title);
@@ -124,7 +129,7 @@ ImageBuilder MakeBuilder(const BookSource& book, const std::vector<std::string>&
   builder.SetSchemeNumber(s.scheme);
   builder.SetMarginWidth(s.margin);
   builder.SetOutputOptions(s.output_options);
-  builder.SetPackedTextFlag(s.packed ? 1 : 0);
+  builder.SetPackedTextFlag(packed ? 1 : 0);
   size_t next_section = 0;
   for (size_t i = 0; i < stored.size(); ++i) {
     while (next_section < book.sections.size() && book.sections[next_section].first_line == i) {
@@ -135,58 +140,32 @@ ImageBuilder MakeBuilder(const BookSource& book, const std::vector<std::string>&
   return builder;
 }
 
-size_t TotalBytes(const std::vector<std::string>& lines) {
+size_t TotalBytes(const StoredLines& lines) {
   size_t total = 0;
-  for (const std::string& line : lines) total += line.size() + 1;
+  for (size_t i = 0; i < lines.size(); ++i) total += lines[i].size() + 1;
   return total;
 }
 
-BookFigures FiguresOf(const BookSource& book, const std::vector<std::string>& unpacked,
-                      const LineForms& forms) {
+BookFigures FiguresOf(const BookSource& book, const StoredLines& unpacked, const Layout& layout,
+                      const PackedForms* packed) {
   BookFigures figures;
   figures.lines = book.lines.size();
   figures.sections = book.sections.size();
-  figures.packed = book.settings.packed;
+  figures.chunk_bytes = layout.chunk_bytes;
   figures.unpacked_bytes = TotalBytes(unpacked);
-  figures.packed_bytes = TotalBytes(forms.packed);
-  for (const size_t size : forms.greedy_sizes) figures.greedy_bytes += size + 1;
-  const std::vector<std::string>& stored = book.settings.packed ? forms.packed : unpacked;
-  size_t chunk = 0;
-  for (const std::string& line : stored) {
-    if (figures.chunk_bytes[chunk] + line.size() + 1 > kChunkSize) ++chunk;
-    figures.chunk_bytes[chunk] += line.size() + 1;
-  }
+  if (packed == nullptr) return figures;
+  figures.packed = true;
+  figures.packed_to_fit = !book.settings.packed;
+  figures.packed_bytes = TotalBytes(packed->lines);
+  for (const size_t size : packed->greedy_sizes) figures.greedy_bytes += size + 1;
   return figures;
 }
 
-}  // namespace
-
-std::string FormatFigures(const BookFigures& f) {
-  const auto& c = f.chunk_bytes;
-  std::string line = std::to_string(f.lines) + (f.lines == 1 ? " line, " : " lines, ") +
-                     std::to_string(f.sections) + (f.sections == 1 ? " section" : " sections") +
-                     "; chunks of " + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " +
-                     std::to_string(c[2]) + " and " + std::to_string(c[3]) + " bytes; ";
-  const std::string by_longest_match = std::to_string(f.greedy_bytes) + " by the longest match";
-  if (f.packed) {
-    return line + "packed " + std::to_string(f.packed_bytes) + " bytes against " +
-           std::to_string(f.unpacked_bytes) + " unpacked (" + by_longest_match + ")";
-  }
-  return line + std::to_string(f.unpacked_bytes) + " bytes unpacked (packed " +
-         std::to_string(f.packed_bytes) + ", " + by_longest_match + ")";
-}
-
-CompileResult CompileBook(const BookSource& book, std::string_view packing_switch) {
+// The book laid out as it is stored; `packed` is null for a book stored unpacked.
+CompileResult Build(const BookSource& book, const StoredLines& unpacked, const StoredLines& stored,
+                    const Layout& layout, const PackedForms* packed) {
   CompileResult result;
-  if (book.lines_past_limit > 0) {
-    result.error = TooManyLines(book);
-    return result;
-  }
-  const std::vector<std::string> unpacked = Unpacked(book);
-  const LineForms forms = PackAll(unpacked);
-  const std::vector<std::string>& stored = book.settings.packed ? forms.packed : unpacked;
-  if (!CheckFit(book, stored, forms.packed, packing_switch, result.error)) return result;
-  ImageBuilder::Result built = MakeBuilder(book, stored).Build();
+  ImageBuilder::Result built = MakeBuilder(book, stored, packed != nullptr).Build();
   if (!built.ok) {
     result.error = {0, 0, built.error};
     return result;
@@ -198,8 +177,37 @@ CompileResult CompileBook(const BookSource& book, std::string_view packing_switc
   }
   result.ok = true;
   result.image = std::move(built.image);
-  result.figures = FiguresOf(book, unpacked, forms);
+  result.figures = FiguresOf(book, unpacked, layout, packed);
   return result;
+}
+
+}  // namespace
+
+std::string FormatFigures(const BookFigures& f) {
+  const auto& c = f.chunk_bytes;
+  const std::string line = std::to_string(f.lines) + (f.lines == 1 ? " line, " : " lines, ") +
+                           std::to_string(f.sections) + (f.sections == 1 ? " section" : " sections") +
+                           "; chunks of " + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " +
+                           std::to_string(c[2]) + " and " + std::to_string(c[3]) + " bytes; ";
+  if (!f.packed) return line + std::to_string(f.unpacked_bytes) + " bytes unpacked";
+  return line + (f.packed_to_fit ? "packed to fit, " : "packed ") + std::to_string(f.packed_bytes) +
+         " bytes against " + std::to_string(f.unpacked_bytes) + " unpacked (" +
+         std::to_string(f.greedy_bytes) + " by the longest match)";
+}
+
+// Packing is the most of a bind's work, so a book stored unpacked is packed only to see whether
+// packing makes it fit.
+CompileResult CompileBook(const BookSource& book) {
+  if (book.lines_past_limit > 0) return TooManyLines(book);
+  const StoredLines unpacked = Unpacked(book);
+  const Layout unpacked_layout = LayOut(unpacked);
+  if (!book.settings.packed && unpacked_layout.Fits())
+    return Build(book, unpacked, unpacked, unpacked_layout, nullptr);
+  const PackedForms forms = PackAll(unpacked);
+  const Layout packed_layout = LayOut(forms.lines);
+  if (packed_layout.Fits()) return Build(book, unpacked, forms.lines, packed_layout, &forms);
+  if (book.settings.packed) return NoFit(book, forms.lines, packed_layout, false);
+  return NoFit(book, unpacked, unpacked_layout, true);
 }
 
 }  // namespace quire

@@ -23,16 +23,35 @@ class LinePacker {
   // that matches. Kept to show what the fewest bytes gain over it.
   std::string PackGreedily(std::string_view line) const;
 
+  // The most characters a phrase has.
+  static constexpr size_t kLongestPhrase = 6;
+
  private:
+  // The phrases that `text` starts with, shortest first: their codes, and how many there are.
+  struct Matches {
+    std::array<uint8_t, kLongestPhrase> codes;
+    size_t count = 0;
+  };
+
   template <typename PackTextFn>
   std::string PackLine(std::string_view line, PackTextFn pack_text) const;
   std::string PackFewest(std::string_view text) const;
   std::string PackLongestFirst(std::string_view text) const;
-  // The code of the longest phrase that `text` starts with, or 0 for none.
-  uint8_t LongestPhrase(std::string_view text) const;
+  Matches PhrasesAt(std::string_view text) const;
 
-  // The phrase codes by the first character of their phrase, longest phrase first.
-  std::array<std::vector<uint8_t>, 256> codes_by_first_char_;
+  // The phrases as a tree of their characters, walked along the text one character a step; a
+  // node where a phrase ends holds its code. Node 0 is the root, and a step to 0 leads nowhere.
+  size_t Step(size_t node, char c) const {
+    return next_[node * symbols_ + symbol_of_[static_cast<uint8_t>(c)]];
+  }
+  size_t AddNode();
+
+  // Each character's place among the characters that phrases hold, from 1; 0 for the others,
+  // which lead nowhere from any node.
+  std::array<uint8_t, 256> symbol_of_{};
+  size_t symbols_ = 1;
+  std::vector<uint16_t> next_;  // node * symbols_ + symbol: the node after that character
+  std::vector<uint8_t> code_;   // of the phrase that ends at each node, or 0
 };
 
 }  // namespace quire

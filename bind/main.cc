@@ -4,6 +4,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -20,6 +21,24 @@ std::string SelfExecutable() {
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
+// The day of the bind: the local date, or with SOURCE_DATE_EPOCH set (as reproducible builds set
+// it) the date in UTC of that second, so that the same sources bind to the same bytes.
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm day{};
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  char* end = nullptr;
+  const long long given = epoch != nullptr ? std::strtoll(epoch, &end, 10) : -1;
+  if (epoch != nullptr && *epoch != '\0' && *end == '\0' && given >= 0) {
+    now = static_cast<std::time_t>(given);
+    if (::gmtime_r(&now, &day) == nullptr) return "";
+  } else if (::localtime_r(&now, &day) == nullptr) {
+    return "";
+  }
+  char text[32];
+  return std::strftime(text, sizeof text, "%Y-%m-%d", &day) > 0 ? text : "";
+}
+
 int Run(int argc, char** argv) {
   // An output pipe or FIFO whose reader goes away fails the write, and that is reported as a
   // fault of the output like any other, instead of ending the binder without a word.
@@ -31,6 +50,10 @@ int Run(int argc, char** argv) {
   quire::BindEnvironment environment;
   environment.self_executable = SelfExecutable();
   if (const char* path = std::getenv("PATH")) environment.path_variable = path;
+  if (const char* folder = std::getenv("TMPDIR"); folder != nullptr && *folder != '\0') {
+    environment.temporary_folder = folder;
+  }
+  environment.today = Today();
   return quire::RunBindCommand(args, environment, std::cout, std::cerr);
 }
 

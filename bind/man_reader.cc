@@ -248,10 +248,52 @@ bool ManReader::StartSection(const PageLine& line) {
                                  result_.error);
 }
 
+// An overstrike: a backspace between two characters of one line.
+bool HoldsAnOverstrike(std::string_view text) {
+  for (size_t at = text.find('\b'); at != std::string_view::npos; at = text.find('\b', at + 1)) {
+    if (at > 0 && at + 1 < text.size() && text[at - 1] != '\n' && text[at + 1] != '\n') return true;
+  }
+  return false;
+}
+
+// An SGR escape: ESC [, parameters of digits and semicolons, m.
+bool HoldsAnSgrEscape(std::string_view text) {
+  for (size_t at = text.find("\x1B["); at != std::string_view::npos; at = text.find("\x1B[", at + 1)) {
+    const size_t end = text.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string_view::npos && text[end] == 'm') return true;
+  }
+  return false;
+}
+
+// The first line of the text with more than blanks in it, as a page line; nothing when there is
+// none or when it is not UTF-8.
+std::optional<PageLine> FirstLineWithText(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (raw.ends_with('\r')) raw.remove_suffix(1);
+    std::u32string chars;
+    size_t bad = 0;
+    if (!DecodeUtf8(raw, chars, bad)) return std::nullopt;
+    PageLine line{ManLine(chars).Read(), {}, 0};
+    for (const ManChar& c : line.chars) line.plain += c.c;
+    if (!IsBlank(line)) return line;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult ReadManPage(std::string_view text, const ReadingOptions& options) {
   return ManReader(text, options).Read();
+}
+
+bool LooksLikeManPage(std::string_view text) {
+  if (!HoldsAnOverstrike(text) && !HoldsAnSgrEscape(text)) return false;
+  const std::optional<PageLine> first = FirstLineWithText(text);
+  return first && IsHeader(*first);
 }
 
 }  // namespace quire

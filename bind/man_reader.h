@@ -13,4 +13,10 @@ namespace quire {
 
 ParseResult ReadManPage(std::string_view text, const ReadingOptions& options);
 
+// Whether a text is a formatted man page: its first line that is not blank is shaped like a man
+// page's header (it starts and ends with the page's name, "LS(1)", as ReadManPage reads it), and
+// it holds the formatter's emphasis somewhere: an overstrike (a character, a backspace and a
+// character) or an SGR escape (ESC [ ... m).
+bool LooksLikeManPage(std::string_view text);
+
 }  // namespace quire

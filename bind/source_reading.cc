@@ -1,5 +1,7 @@
 #include "bind/source_reading.h"
 
+#include <algorithm>
+
 #include "bind/man_reader.h"
 #include "bind/markdown_reader.h"
 #include "bind/text_reader.h"
@@ -10,6 +12,7 @@
 namespace quire {
 
 std::optional<SourceFormat> FormatNamed(std::string_view name) {
+  if (name == "auto") return SourceFormat::kAuto;
   if (name == "quire") return SourceFormat::kQuire;
   if (name == "markdown") return SourceFormat::kMarkdown;
   if (name == "man") return SourceFormat::kMan;
@@ -17,9 +20,10 @@ std::optional<SourceFormat> FormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
-SourceFormat FormatOfFile(std::string_view path) {
+SourceFormat FormatOfName(std::string_view path) {
   if (path.ends_with(".md") || path.ends_with(".markdown")) return SourceFormat::kMarkdown;
-  return SourceFormat::kQuire;
+  if (path.ends_with(".quire")) return SourceFormat::kQuire;
+  return SourceFormat::kAuto;
 }
 
 std::string FormatWhat(SourceFormat format) {
@@ -30,15 +34,12 @@ std::string FormatWhat(SourceFormat format) {
       return "a man page";
     case SourceFormat::kText:
       return "a text";
+    case SourceFormat::kAuto:
+      return "a source";
     case SourceFormat::kQuire:
       break;
   }
   return "a book source";
-}
-
-std::string PackingSwitch(SourceFormat format) {
-  return format == SourceFormat::kQuire || format == SourceFormat::kMarkdown ? "@packed yes"
-                                                                             : "--set packed=yes";
 }
 
 HeaderOverrides::HeaderOverrides() = default;
@@ -81,11 +82,36 @@ void HeaderOverrides::ApplyTo(BookSettings& s) const {
   if (set("section-level")) s.section_level = settings_.section_level;
 }
 
-std::string TitleFromFileName(std::string_view path) {
+namespace {
+
+std::string_view BaseName(std::string_view path, bool without_suffix) {
   const size_t slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  if (without_suffix && dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return name;
+}
+
+}  // namespace
+
+std::string ShownFileName(std::string_view path, size_t capacity, bool without_suffix) {
+  std::string_view name = BaseName(path, without_suffix);
+  std::string shown;
+  while (!name.empty() && shown.size() < capacity) {
+    const Utf8Char c = DecodeUtf8Char(name);
+    const std::optional<uint8_t> byte =
+        c.status == Utf8Char::kChar && c.code_point >= 0x20 && c.code_point != 0x7F
+            ? Cp437FromCodePoint(c.code_point)
+            : std::nullopt;
+    // The bytes under 20h are the reader's codes (emphasis, tab, ...), not characters to show here.
+    shown += byte && *byte >= 0x20 ? static_cast<char>(*byte) : '?';
+    name.remove_prefix(std::max<size_t>(c.length, 1));
+  }
+  return shown;
+}
+
+std::string TitleFromFileName(std::string_view path) {
+  const std::string_view name = BaseName(path, true);
   std::u32string chars;
   size_t bad = 0;
   if (!DecodeUtf8(name, chars, bad)) return "";
@@ -101,7 +127,9 @@ std::string TitleFromFileName(std::string_view path) {
   return title;
 }
 
-ParseResult ReadSource(std::string_view text, SourceFormat format, const ReadingOptions& options) {
+namespace {
+
+ParseResult ReadAs(std::string_view text, SourceFormat format, const ReadingOptions& options) {
   switch (format) {
     case SourceFormat::kMarkdown:
       return ReadMarkdown(text, options);
@@ -109,10 +137,24 @@ ParseResult ReadSource(std::string_view text, SourceFormat format, const Reading
       return ReadManPage(text, options);
     case SourceFormat::kText:
       return ReadPlainText(text, options);
+    case SourceFormat::kAuto:
     case SourceFormat::kQuire:
       break;
   }
   return ParseBookSource(text);
+}
+
+}  // namespace
+
+SourceReading ReadSource(std::string_view path, std::string_view text, SourceFormat format,
+                         const ReadingOptions& options) {
+  if (format == SourceFormat::kAuto) format = FormatOfName(path);
+  if (format == SourceFormat::kAuto && LooksLikeManPage(text)) format = SourceFormat::kMan;
+  if (format != SourceFormat::kAuto) return {format, ReadAs(text, format, options)};
+  // A book source is what a text that parses as one was meant to be; the parse is the test.
+  ParseResult as_source = ParseBookSource(text);
+  if (as_source.ok) return {SourceFormat::kQuire, std::move(as_source)};
+  return {SourceFormat::kText, ReadPlainText(text, options)};
 }
 
 }  // namespace quire

@@ -13,16 +13,16 @@
 
 namespace quire {
 
-enum class SourceFormat { kQuire, kMarkdown, kMan, kText };
+// kAuto: the kind that the file's name, and where that does not tell, its content tells.
+enum class SourceFormat { kAuto, kQuire, kMarkdown, kMan, kText };
 
-// "quire", "markdown", "man" or "text"; nothing for another name.
+// "auto", "quire", "markdown", "man" or "text"; nothing for another name.
 std::optional<SourceFormat> FormatNamed(std::string_view name);
-// Markdown by the suffix ".md" or ".markdown", else a book source.
-SourceFormat FormatOfFile(std::string_view path);
-// "a book source", "a Markdown file", ... for messages.
+// The kind a file's name tells: Markdown by the suffix ".md" or ".markdown", a book source by
+// ".quire"; kAuto for any other name.
+SourceFormat FormatOfName(std::string_view path);
+// "a book source", "a Markdown file", ... for messages; "a source" for kAuto.
 std::string FormatWhat(SourceFormat format);
-// How an author of this kind of source turns packing on.
-std::string PackingSwitch(SourceFormat format);
 
 class HeaderOverrides {
  public:
@@ -34,6 +34,8 @@ class HeaderOverrides {
   // with `error`, when the directive is unknown or its value is refused.
   bool Add(std::string_view assignment, std::string& error);
   bool empty() const { return directives_.given().empty(); }
+  // Whether the directive `name` (without its "@") was given.
+  bool Gives(std::string_view name) const { return directives_.given().contains(std::string(name)); }
   uint8_t section_level() const { return settings_.section_level; }
   // Replaces what the source set with what the command line set.
   void ApplyTo(BookSettings& settings) const;
@@ -46,7 +48,19 @@ class HeaderOverrides {
 // The title a file gives a book that names none itself: its name without the folder and the
 // suffix, as far as code page 437 and the title's 30 characters go.
 std::string TitleFromFileName(std::string_view path);
+// A file's name without the folder (and without the suffix, where `without_suffix`), in code page
+// 437 with "?" for a character it lacks, cut to `capacity` characters: for what is only shown.
+std::string ShownFileName(std::string_view path, size_t capacity, bool without_suffix);
 
-ParseResult ReadSource(std::string_view text, SourceFormat format, const ReadingOptions& options);
+struct SourceReading {
+  SourceFormat format = SourceFormat::kAuto;  // the reading the text was given, never kAuto
+  ParseResult result;
+};
+
+// Reads the text of the file `path` in `format`. For kAuto, the name decides (FormatOfName), and
+// where it does not, the content: a formatted man page (LooksLikeManPage) is one, a text that
+// parses as a book source is one, and any other is plain text.
+SourceReading ReadSource(std::string_view path, std::string_view text, SourceFormat format,
+                         const ReadingOptions& options);
 
 }  // namespace quire

@@ -43,7 +43,8 @@ void CheckDiagnostic(const Diagnostic& d, const std::vector<std::string_view>& l
   Require(d.column >= 0 && static_cast<size_t>(d.column) <= length + 1, "a fault's column is in its line");
 }
 
-void CheckImageHoldsTheBook(const BookImage& image, const BookSource& book) {
+void CheckImageHoldsTheBook(const CompileResult& compiled, const BookSource& book) {
+  const BookImage& image = compiled.image;
   Require(CheckImage(image).empty(), "the checker accepts what the compiler built");
   Require(image.LineCount() == book.lines.size(), "every source line is a book line");
   Require(image.SectionCount() == static_cast<int>(book.sections.size()), "every section is in the image");
@@ -51,7 +52,10 @@ void CheckImageHoldsTheBook(const BookImage& image, const BookSource& book) {
   Require(image.BookTitle() == book.settings.title, "the title is the source's");
   Require(image.MarginWidth() == book.settings.margin, "the margin is the source's");
   Require(image.SchemeNumber() == book.settings.scheme, "the scheme is the source's");
-  Require((image.PackedTextFlag() != 0) == book.settings.packed, "the packed flag is the source's");
+  Require((image.PackedTextFlag() != 0) == compiled.figures.packed, "the figures say whether it is packed");
+  Require(image.PackedTextFlag() != 0 || !book.settings.packed, "a book that asks to be packed is packed");
+  Require(compiled.figures.packed_to_fit == (compiled.figures.packed && !book.settings.packed),
+          "a book packed without asking is packed to fit");
   for (size_t i = 0; i < book.sections.size(); ++i) {
     Require(image.SectionStart(static_cast<int>(i) + 1) == book.sections[i].first_line + 1,
             "a section starts at its first text line");
@@ -82,11 +86,12 @@ void Bind(std::string_view text) {
     CheckDiagnostic(compiled.error, lines);
     return;
   }
-  CheckImageHoldsTheBook(compiled.image, parsed.book);
+  CheckImageHoldsTheBook(compiled, parsed.book);
   parsed.book.settings.packed = !parsed.book.settings.packed;
   const CompileResult other = CompileBook(parsed.book);
-  if (!other.ok) return;  // an unpacked book may not fit where its packed form does
-  CheckImageHoldsTheBook(other.image, parsed.book);
+  Require(other.ok || !parsed.book.settings.packed, "a book that fits packed fits when it does not ask to be");
+  if (!other.ok) return;
+  CheckImageHoldsTheBook(other, parsed.book);
   if (compiled.image.PackedTextFlag() != 0) {
     CheckPackingKeepsTheText(other.image, compiled.image);
   } else {

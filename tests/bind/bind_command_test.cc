@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"MalformedSource",
                 {{"b.quire", "@title T\nsome {q} text\n"}},
                 {"%/b.quire", "--reader", "%/reader", "-o", "%/out"},
-                "%/b.quire:2:6: unknown markup {q}"},
+                "%/b.quire:2:6: read as a book source: unknown markup {q}"},
         Refusal{"ImageOfWrongSize",
                 {{"x.img", "too short"}},
                 {"--image", "%/x.img", "--reader", "%/reader", "-o", "%/out"},
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EndlessSource",
                 {},
                 {"/dev/zero", "--reader", "%/reader", "-o", "%/out"},
-                "/dev/zero: too large for a book source (more than 8388608 bytes)"},
+                "/dev/zero: too large for a source (more than 8388608 bytes)"},
         Refusal{"EndlessImage",
                 {},
                 {"--image", "/dev/zero", "--reader", "%/reader", "-o", "%/out"},
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         Oversized{"ImageFarTooLarge", 100000000, {"--image", "%/big", "--reader", "%/reader", "-o", "%/out"},
                   "%/big: not a book image: 100000000 bytes (a book image has exactly 294994)"},
         Oversized{"Source", 8388609, {"%/big", "--reader", "%/reader", "-o", "%/out"},
-                  "%/big: too large for a book source (more than 8388608 bytes)"},
+                  "%/big: too large for a source (more than 8388608 bytes)"},
         Oversized{"MarkdownOf100MB", 100000000,
                   {"--from", "markdown", "%/big", "--reader", "%/reader", "-o", "%/out"},
                   "%/big: too large for a Markdown file (more than 8388608 bytes)"},
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BindCommandTest, ASourceAtTheBoundIsRead) {
   const std::string source = Write("b.quire", Bytes(8388608, '\n'));
   EXPECT_EQ(Run({source, "--reader", reader_, "-o", Path("out")}), 1);
-  EXPECT_EQ(err_, source + ": the book has no text lines\n");
+  EXPECT_EQ(err_, source + ": read as a book source: the book has no text lines\n");
 }
 
 TEST_F(BindCommandTest, AFailedBindLeavesAnExistingOutputAlone) {
@@ -365,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                "%/b.quire:857:1: the book's text does not fit into 4 chunks of 64512 bytes: from this line "
                "on, 43344 bytes find no room; packed, it would not fit either"},
         Warned{"FaultInALine", 30, "bad {q}\n" + std::string(300, 'w') + "\n", 1,
-               "%/b.quire: ... and 10 more warnings", "%/b.quire:31:5: unknown markup {q}"},
+               "%/b.quire: ... and 10 more warnings",
+               "%/b.quire:31:5: read as a book source: unknown markup {q}"},
         Warned{"ABookThatBinds", 21, "", 0, "%/b.quire: ... and 1 more warning",
                "%/b.quire: ... and 1 more warning"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -391,21 +392,25 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"NoOutput", {"book.quire"}, "no output file given (-o OUTPUT)"},
         Usage{"NothingToBind", {"-o", "out"},
               "nothing to bind: give a SOURCE, --image IMAGE or --extract READER"},
-        Usage{"TwoSources", {"a.quire", "b.quire", "-o", "out"},
-              "give only one of SOURCE, --image IMAGE and --extract READER"},
         Usage{"SourceAndImage", {"a.quire", "--image", "x.img", "-o", "out"},
-              "give only one of SOURCE, --image IMAGE and --extract READER"},
+              "give SOURCE..., --image IMAGE or --extract READER, only one of them"},
+        Usage{"TwoImages", {"--image", "x.img", "--image", "y.img", "-o", "out"},
+              "give SOURCE..., --image IMAGE or --extract READER, only one of them"},
+        Usage{"ViewWithAnOutput", {"--view", "a.md", "-o", "out"}, "--view writes no file: give it without -o"},
+        Usage{"ViewOfAReader", {"--view", "--extract", "r"}, "--view goes with a SOURCE or --image"},
+        Usage{"StrictWithAnImage", {"--strict", "--image", "x.img", "-o", "out"},
+              "--from, --set and --strict go with a SOURCE"},
         Usage{"OutputWithoutName", {"a.quire", "-o"}, "-o needs a file name"},
         Usage{"ImageWithoutName", {"--image"}, "--image needs a file name"},
         Usage{"ReaderWithExtract", {"--extract", "r", "--reader", "q", "-o", "x"},
               "--reader has no use with --extract"},
         Usage{"UnknownOption", {"--frobnicate", "a.quire"}, "unknown option --frobnicate"},
         Usage{"UnknownFormat", {"--from", "rtf", "a.rtf", "-o", "x"},
-              "--from takes quire, markdown, man or text, not 'rtf'"},
+              "--from takes auto, quire, markdown, man or text, not 'rtf'"},
         Usage{"FromWithoutFormat", {"a.md", "-o", "x", "--from"}, "--from needs a format"},
         Usage{"SourceWithoutExtract", {"--source", "a.md", "-o", "x"}, "--source goes with --extract"},
         Usage{"FromWithExtract", {"--extract", "r", "--from", "man", "-o", "x"},
-              "--from and --set go with a SOURCE"},
+              "--from, --set and --strict go with a SOURCE"},
         Usage{"SetOfAnUnknownDirective", {"a.md", "-o", "x", "--set", "colour=3"},
               "--set colour=3: give a header directive and its value, as --set title=Notes"},
         Usage{"SetWithoutValue", {"a.md", "-o", "x", "--set", "margin"},
@@ -419,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BindCommandTest, HelpGoesToStandardOutput) {
   for (const std::string help : {"--help", "-h"}) {
     EXPECT_EQ(Run({help}), 0) << help;
-    EXPECT_NE(out_.find("quire-bind [--from FORMAT] SOURCE -o OUTPUT"), std::string::npos) << help;
+    EXPECT_NE(out_.find("quire-bind [--from FORMAT] SOURCE... -o OUTPUT"), std::string::npos) << help;
     EXPECT_EQ(err_, "") << help;
   }
 }
@@ -447,7 +452,9 @@ TEST_F(BindCommandTest, DefaultReaderIsTheOneBesideTheBinder) {
   ::chmod(beside.c_str(), 0755);
   ::chmod(on_path.c_str(), 0755);
 
-  BindEnvironment environment{Path("bin/quire-bind"), Path("nowhere") + ":" + Path("path")};
+  BindEnvironment environment;
+  environment.self_executable = Path("bin/quire-bind");
+  environment.path_variable = Path("nowhere") + ":" + Path("path");
   EXPECT_EQ(DefaultReader(environment), beside);
   environment.self_executable = Path("path/elsewhere/quire-bind");
   EXPECT_EQ(DefaultReader(environment), on_path);
@@ -456,7 +463,8 @@ TEST_F(BindCommandTest, DefaultReaderIsTheOneBesideTheBinder) {
 }
 
 TEST_F(BindCommandTest, WithoutAnyReaderTheBinderSaysSo) {
-  environment_ = {Path("bin/quire-bind"), Path("nowhere")};
+  environment_.self_executable = Path("bin/quire-bind");
+  environment_.path_variable = Path("nowhere");
   const std::string image = Write("x.img", SmallImage("sound"));
   EXPECT_EQ(Run({"--image", image, "-o", Path("out")}), 1);
   EXPECT_EQ(

@@ -77,26 +77,14 @@ void PrintTo(const TooLarge& k, std::ostream* os) { *os << k.name; }
 
 class TooLargeTest : public ::testing::TestWithParam<TooLarge> {};
 
-// The fault names the first line that finds no room, says by how many bytes the book is too
-// large, and whether packing would make it fit.
-TEST_P(TooLargeTest, SaysByHowMuchAndWhetherPackingWouldHelp) {
-  EXPECT_EQ(ErrorOf(GetParam().source), GetParam().error);
-}
+// The fault names the first line that finds no room, and says by how many bytes the book is too
+// large; for a book not packed, that packing would not make it fit either.
+TEST_P(TooLargeTest, SaysByHowMuch) { EXPECT_EQ(ErrorOf(GetParam().source), GetParam().error); }
 
-// A chunk holds 64512 / 21 = 3072 lines of 21 bytes, so line 12289 is the first that finds no
-// room; packed, each takes 7 bytes, and a chunk holds 9216 of them. Lines of 16 x's take 17
-// bytes however they are stored, 3794 to a chunk.
+// Lines of 16 x's take 17 bytes however they are stored, 3794 to a chunk.
 INSTANTIATE_TEST_SUITE_P(
     Cases, TooLargeTest,
     ::testing::Values(
-        TooLarge{
-            "OneLineTooMany", Lines(12289, "@title Too much\n"),
-            "book.quire:12290:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
-            "line on, 21 bytes find no room; packed, it would fit with 172025 bytes to spare (@packed yes)"},
-        TooLarge{"ManyLinesTooMany", Lines(13000, ""),
-                 "book.quire:12289:1: the book's text does not fit into 4 chunks of 64512 bytes: from this "
-                 "line on, 14952 bytes find no room; packed, it would fit with 167048 bytes to spare "
-                 "(@packed yes)"},
         TooLarge{"PackedAlready",
                  [] {
                    std::string source = "@packed yes\n";
@@ -116,15 +104,56 @@ INSTANTIATE_TEST_SUITE_P(
         TooLarge{"ALongerLineThanAChunk", "first\n" + std::string(64512, 'x') + "\n",
                  "book.quire:2:1: line is too long: 64512 bytes stored, 1 more than a chunk holds (at most "
                  "64511); packed, it would not fit either"},
-        TooLarge{"ALongLineThatPacksIntoAChunk",
-                 [] {
-                   std::string line;
-                   for (int i = 0; i < 13000; ++i) line += " the ";
-                   return "first\n" + line + "\n";
-                 }(),
-                 "book.quire:2:1: line is too long: 65000 bytes stored, 489 more than a chunk holds (at most "
-                 "64511); packed, it would fit with 245042 bytes to spare (@packed yes)"}),
+        TooLarge{"ALongLinePacked", "@packed yes\nfirst\n" + std::string(64512, 'x') + "\n",
+                 "book.quire:3:1: line is too long: 64512 bytes stored, 1 more than a chunk holds (at most "
+                 "64511)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FitsPacked {
+  const char* name;
+  std::string source;
+  size_t packed_bytes;
+};
+
+void PrintTo(const FitsPacked& k, std::ostream* os) { *os << k.name; }
+
+class FitsPackedTest : public ::testing::TestWithParam<FitsPacked> {};
+
+// A book that does not ask to be packed and fits only packed is packed, and reads as it would
+// unpacked.
+TEST_P(FitsPackedTest, IsPackedToFit) {
+  const ParseResult parsed = ParseBookSource(GetParam().source);
+  ASSERT_TRUE(parsed.ok) << parsed.error.message;
+  const CompileResult compiled = CompileBook(parsed.book);
+  ASSERT_TRUE(compiled.ok) << compiled.error.message;
+  EXPECT_NE(compiled.image.PackedTextFlag(), 0);
+  EXPECT_TRUE(compiled.figures.packed);
+  EXPECT_TRUE(compiled.figures.packed_to_fit);
+  EXPECT_EQ(compiled.figures.packed_bytes, GetParam().packed_bytes);
+  BookImage image = compiled.image;
+  Book book(image);
+  LineDecoder decoder(book);
+  for (size_t i = 0; i < parsed.book.lines.size(); i += 997) {
+    EXPECT_EQ(decoder.BuildPlainLine(static_cast<uint16_t>(i + 1), true), parsed.book.lines[i].bytes);
+  }
+}
+
+// A chunk holds 64512 / 21 = 3072 lines of 21 bytes, so unpacked line 12289 is the first that
+// finds no room; packed, each takes 7 bytes. A line of 13000 " the " is one code for each: 13001
+// bytes with its carriage return, and the first line 5.
+INSTANTIATE_TEST_SUITE_P(Cases, FitsPackedTest,
+                         ::testing::Values(FitsPacked{"OneLineTooMany", Lines(12289, "@title Too much\n"),
+                                                      12289 * 7},
+                                           FitsPacked{"ManyLinesTooMany", Lines(13000, "@packed no\n"),
+                                                      13000 * 7},
+                                           FitsPacked{"ALongLineThatPacksIntoAChunk",
+                                                      [] {
+                                                        std::string line;
+                                                        for (int i = 0; i < 13000; ++i) line += " the ";
+                                                        return "first\n" + line + "\n";
+                                                      }(),
+                                                      13006}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BookCompilerTest, TheFiguresCountLinesSectionsAndBytes) {
   const CompileResult compiled = Compile(Lines(3073, "@packed yes\n@section One\n"));
@@ -144,9 +173,14 @@ TEST(BookCompilerTest, TheFiguresCountLinesSectionsAndBytes) {
   // Unpacked, the lines fill one chunk and go on into the next.
   const CompileResult unpacked = Compile(Lines(3073, ""));
   ASSERT_TRUE(unpacked.ok);
-  EXPECT_EQ(FormatFigures(unpacked.figures),
-            "3073 lines, 0 sections; chunks of 64512, 21, 0 and 0 bytes; 64533 bytes unpacked (packed 21511, "
-            "33803 by the longest match)");
+  EXPECT_EQ(FormatFigures(unpacked.figures), "3073 lines, 0 sections; chunks of 64512, 21, 0 and 0 bytes; "
+                                             "64533 bytes unpacked");
+  // Packed to fit, the figures say so.
+  const CompileResult to_fit = Compile(Lines(12289, ""));
+  ASSERT_TRUE(to_fit.ok);
+  EXPECT_EQ(FormatFigures(to_fit.figures),
+            "12289 lines, 0 sections; chunks of 64512, 21511, 0 and 0 bytes; packed to fit, 86023 bytes against "
+            "258069 unpacked (135179 by the longest match)");
 }
 
 TEST(BookCompilerTest, TooManyLinesSaysByHowMany) {

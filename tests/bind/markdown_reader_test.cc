@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "- \u00b7 to do, and so much of it that the item takes more than one line of the",
                   "    screen", "- plain"}},
         Document{"NumberedTasks", "1. [X] first\n2. [ ] second\n", {"1. \u221a first", "2. \u00b7 second"}},
-        Document{"StrikethroughShowsItsMarks", "a ~~b *c*~~ d\n", {"a \u2248\u2248b {i}c{/i}\u2248\u2248 d"}},
+        Document{"StrikethroughShowsItsMarks", "a ~~b *c*~~ d\n", {"a ~~b {i}c{/i}~~ d"}},
         Document{
             "TightList", "- one\n- two\n  - nested\n- three\n", {"- one", "- two", "  - nested", "- three"}},
         Document{"LooseList", "- one\n\n- two\n", {"- one", "", "- two"}},
@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         Document{"DirectivesInTheFrontBlock",
                  "@title Notes\n@margin 4\n\n# Heading\n\ntext\n",
                  {"{b}Heading{/b}", Rule(U'═', 7), "", "text"}},
+        // Neither is refused: a byte order mark inside takes no room, a control character is "?".
+        Document{"AByteOrderMarkInside", "ok\nab\uFEFFc\n", {"ok ab" "c"}},
+        Document{"AControlCharacter", "a\x07" "b\n", {"a?b"}},
         Document{"TildesStayTildes", "~/notes and `~`\n", {"~/notes and `~`"}},
         // Notes numbered as they are first referred to, gathered at the end of that section.
         Document{
@@ -271,12 +274,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadMarkdownTest,
     ::testing::Values(Bad{"InvalidUtf8", "ok\nab\xC3(\n", "notes.md:2:3: invalid UTF-8"},
                       Bad{"NulByte", std::string("ok\nab\0c\n", 8), "notes.md:2:3: NUL byte"},
-                      Bad{"ByteOrderMarkInside", "ok\nab\uFEFFc\n",
-                          "notes.md:2:3: byte order mark (U+FEFF) inside the text"},
-                      Bad{"ControlCharacter",
-                          "a\x07"
-                          "b\n",
-                          "notes.md:1:2: control character U+0007"},
                       Bad{"ASectionHeadingWithoutText", "# A\n\nx\n\n#\n\ny\n",
                           "notes.md:5:1: a heading that starts a section needs a title"},
                       Bad{"ASectionHeadingWithoutTextFirst", "#\n\ny\n\n# B\n\nz\n",
@@ -472,11 +469,15 @@ TEST(MarkdownReaderTest, CodeBlocksAreStoredAsCodeLines) {
   const ParseResult read = Read("- item\n\n  ```\n  x = 1\n\n  y\n  ```\n");
   ASSERT_TRUE(read.ok) << read.error.message;
   WarningList warnings;
-  BookAssembler code(warnings);
+  const ReadingOptions options;
+  BookAssembler code(warnings, options);
   Diagnostic error;
   for (const std::string line : {"      x = 1", "", "      y"}) ASSERT_TRUE(code.AddCodeLine(line, 1, error));
   ASSERT_EQ(read.book.lines.size(), 5u);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(read.book.lines[i + 2].bytes, code.book().lines[i].bytes) << i;
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(read.book.lines[i + 2].bytes, code.book().lines[i].bytes) << i;
+    EXPECT_EQ(read.book.lines[i + 2].form, LineForm::kCode) << i;
+  }
 }
 
 TEST(MarkdownReaderTest, EveryDocumentBindsToASoundImage) {

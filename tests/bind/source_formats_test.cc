@@ -104,14 +104,70 @@ TEST_F(SourceFormatsTest, ExtractSourceRefusesAnImageThatIsNotSound) {
   EXPECT_FALSE(fs::exists(Path("back.quire")));
 }
 
-TEST_F(SourceFormatsTest, TheFitFaultSaysHowToPackEachKindOfSource) {
+// No flag is needed for a text that fits only packed: it is packed, and the figures say so.
+TEST_F(SourceFormatsTest, ATextThatFitsOnlyPackedIsPacked) {
   std::string text;
   for (int i = 0; i < 13000; ++i) text += "the the the the the \n";
-  EXPECT_EQ(Bind("big.txt", text, {"--from", "text"}), 1);
-  EXPECT_NE(err_.find("; packed, it would fit with 167048 bytes to spare (--set packed=yes)\n"),
-            std::string::npos)
-      << err_;
-  EXPECT_EQ(Bind("big.txt", text, {"--from", "text", "--set", "packed=yes"}), 0) << err_;
+  ASSERT_EQ(Bind("big.txt", text, {"--from", "text"}), 0) << err_;
+  EXPECT_NE(Bound().PackedTextFlag(), 0);
+  EXPECT_EQ(out_, Path("big.txt") +
+                      ": 13000 lines, 0 sections; chunks of 64512, 26488, 0 and 0 bytes; packed to fit, 91000 "
+                      "bytes against 273000 unpacked (143000 by the longest match)\n");
+}
+
+struct Header {
+  const char* name;
+  std::string file;
+  std::string text;
+  std::vector<std::string> args;
+  std::vector<std::string> info;  // the information window's lines
+  int output;                     // the output options: 0 none, 1 print, 2 file, 3 both
+};
+
+void PrintTo(const Header& k, std::ostream* os) { *os << k.name; }
+
+class DocumentHeaderTest : public SourceFormatsTest, public ::testing::WithParamInterface<Header> {};
+
+// A Markdown file, a man page or a text is a document to read: the book offers P and T, and its
+// information window holds its title, its file's name and the day it was bound, unless the source
+// or the command line says otherwise. A book source keeps its header as it is written.
+TEST_P(DocumentHeaderTest, TellsWhatTheDocumentIsAndOffersOutput) {
+  const Header& k = GetParam();
+  environment_.today = "2026-01-02";
+  ASSERT_EQ(Bind(k.file, k.text, k.args), 0) << err_;
+  const BookImage image = Bound();
+  std::vector<std::string> info;
+  for (int i = 1; i <= image.InfoLineCount(); ++i) info.push_back(image.InfoLine(i));
+  EXPECT_EQ(info, k.info);
+  EXPECT_EQ(image.OutputOptions(), k.output);
+}
+
+const std::string kManPage =
+    "LS(1)                     User Commands                    LS(1)\n\nN\bNA\bAM\bME\bE\n       ls - list\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentHeaderTest,
+    ::testing::Values(
+        Header{"Markdown", "notes.md", "# Field Notes\n\ntext\n", {},
+               {"Field Notes", "notes.md", "Bound on 2026-01-02"}, 3},
+        Header{"AManPage", "ls.txt", kManPage, {}, {"LS(1)", "ls.txt", "Bound on 2026-01-02"}, 3},
+        Header{"AText", "GPL-3", "text\n", {"--from", "text"}, {"GPL-3", "GPL-3", "Bound on 2026-01-02"}, 3},
+        Header{"TheTitleGivenOnTheCommandLine", "notes.md", "# Field Notes\n\ntext\n", {"--set", "title=Mine"},
+               {"Mine", "notes.md", "Bound on 2026-01-02"}, 3},
+        Header{"InfoOfTheFrontBlock", "notes.md", "---\ninfo: Mine\n---\ntext\n", {}, {"Mine"}, 3},
+        Header{"OutputOfTheFrontBlock", "notes.md", "---\noutput: none\n---\ntext\n", {},
+               {"notes", "notes.md", "Bound on 2026-01-02"}, 0},
+        Header{"InfoOfTheCommandLine", "ls.txt", kManPage, {"--set", "info=Given"}, {"Given"}, 3},
+        Header{"OutputOfTheCommandLine", "ls.txt", kManPage, {"--set", "output=print"},
+               {"LS(1)", "ls.txt", "Bound on 2026-01-02"}, 1},
+        Header{"ABookSource", "b.quire", "text\n", {}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SourceFormatsTest, WithoutADayTheInformationWindowLeavesItOut) {
+  environment_.today = "";
+  ASSERT_EQ(Bind("notes.md", "# Field Notes\n\ntext\n"), 0) << err_;
+  EXPECT_EQ(Bound().InfoLineCount(), 2);
+  EXPECT_EQ(Bound().InfoLine(2), "notes.md");
 }
 
 struct BadInput {
@@ -143,8 +199,8 @@ std::string LineOfMegabytes() { return "short\n" + std::string(3 << 20, 'x') + "
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
-        BadInput{"MarkdownInvalidUtf8", "n.md", "ok\n\nab\xE2\x82\n", {}, "%:3:3: invalid UTF-8"},
-        BadInput{"MarkdownNul", "n.md", std::string("ok\n\0", 4), {}, "%:2:1: NUL byte"},
+        BadInput{"MarkdownInvalidUtf8", "n.md", "ok\n\nab\xE2\x82\n", {}, "%:3:3: read as a Markdown file: invalid UTF-8"},
+        BadInput{"MarkdownNul", "n.md", std::string("ok\n\0", 4), {}, "%:2:1: read as a Markdown file: NUL byte"},
         BadInput{
             "MarkdownLineOfMegabytes",
             "n.md",
@@ -159,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"--from", "text"},
             "%:2:1: line is too long: 3145728 bytes stored, 3081217 more than a chunk holds (at most 64511); "
             "packed, it would not fit either"},
-        BadInput{"TextNul", "n.txt", std::string("a\0", 2), {"--from", "text"}, "%:1:2: NUL byte"},
-        BadInput{"ManInvalidUtf8", "n.1", "A(1) a A(1)\n\xC0\n", {"--from", "man"}, "%:2:1: invalid UTF-8"},
+        BadInput{"TextNul", "n.txt", std::string("a\0", 2), {"--from", "text"}, "%:1:2: read as a text: NUL byte"},
+        BadInput{"ManInvalidUtf8", "n.1", "A(1) a A(1)\n\xC0\n", {"--from", "man"}, "%:2:1: read as a man page: invalid UTF-8"},
         BadInput{"TooManyTextLines",
                  "n.txt",
                  [] {

@@ -160,7 +160,7 @@ expect_eq "$(wait_exit)" 0 "exit code after plain text"
 # --- Bad input: one line with its place, status 1, nothing written; a 100 MB file by its size.
 printf 'fine\nnot \xc3( fine\n' >"$E2E_DIR/bad.md"
 run "$BIND" "$E2E_DIR/bad.md" --reader "$UNBOUND" -o "$E2E_DIR/bad"
-expect_eq "$rc:$err" "1:$E2E_DIR/bad.md:2:5: invalid UTF-8" "invalid UTF-8"
+expect_eq "$rc:$err" "1:$E2E_DIR/bad.md:2:5: read as a Markdown file: invalid UTF-8" "invalid UTF-8"
 [ -e "$E2E_DIR/bad" ] && fail "a refused book left an output"
 truncate -s 100M "$E2E_DIR/huge.md"
 run "$BIND" "$E2E_DIR/huge.md" --reader "$UNBOUND" -o "$E2E_DIR/huge"
