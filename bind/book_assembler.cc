@@ -262,7 +262,7 @@ bool BookAssembler::TakeBook(BookSource& into, Diagnostic&) {
 std::optional<Diagnostic> CheckText(std::string_view text, SourceMap& places) {
   for (size_t i = 0; i < text.size();) {
     const Utf8Char c = DecodeUtf8Char(text.substr(i));
-    if (c.status != Utf8Char::kChar) return places.At(i, "invalid UTF-8");
+    if (c.status != Utf8Char::kChar) return places.At(i, std::string(kNotUtf8));
     if (c.code_point == 0) return places.At(i, "NUL byte");
     i += c.length;
   }

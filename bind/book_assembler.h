@@ -145,5 +145,6 @@ std::vector<std::u32string> SourceLines(std::string_view text);
 // a fault at its place; nothing when there is none. (A byte order mark past the start is a
 // character, shown as nothing.)
 std::optional<Diagnostic> CheckText(std::string_view text, SourceMap& places);
+inline constexpr std::string_view kNotUtf8 = "invalid UTF-8";
 
 }  // namespace quire

@@ -67,9 +67,24 @@ TEST_P(BadTextTest, NamesLineAndColumn) { EXPECT_EQ(ErrorOf(GetParam().text), Ge
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadTextTest,
-    ::testing::Values(Bad{"InvalidUtf8", "ok\n\xFFx\n", "a.txt:2:1: invalid UTF-8"},
-                      Bad{"NulByte", std::string("ok\nx\0\n", 6), "a.txt:2:2: NUL byte"}),
+    ::testing::Values(Bad{"NulByte", std::string("ok\nx\0\n", 6), "a.txt:2:2: NUL byte"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text from before UTF-8: its bytes read as Windows-1252, its places kept, and one warning.
+TEST(TextReaderTest, ATextThatIsNotUtf8IsReadAsWindows1252) {
+  const ParseResult read = Read("caf\xC3\xA9\nJos\xE9 \x93quoted\x94 \x80 \xBD\nand \xA0\x81\n");
+  ASSERT_TRUE(read.ok) << read.error.message;
+  EXPECT_EQ(Readable(read.book), (Lines{"cafA(C)", "Jos\u00e9 \"quoted\" EUR \u00bd", "and  ?"}));
+  ASSERT_FALSE(read.warnings.empty());
+  EXPECT_EQ(FormatDiagnostic("a.txt", read.warnings[0]),
+            "a.txt:2:4: not UTF-8 from here on: the text is read as Windows-1252 (Latin-1)");
+}
+
+TEST(TextReaderTest, StrictRefusesATextThatIsNotUtf8) {
+  const ParseResult read = ReadPlainText("ok\n\xFFx\n", {.section_level = 0, .fallback_title = "", .strict = true});
+  ASSERT_FALSE(read.ok);
+  EXPECT_EQ(FormatDiagnostic("a.txt", read.error), "a.txt:2:1: invalid UTF-8");
+}
 
 TEST(TextReaderTest, LinesPastTheLimitAreCounted) {
   std::string text;
