@@ -18,7 +18,8 @@ SCRIPTS_SHOWN="Latin o l a s, Greek πli πli, Cyrillic da da, CJK ?, emoji ?."
 # Each character code page 437 lacks, in the order the text holds them, and its nearest form.
 NEAREST_FORMS=("’ '" '“ "' '” "' "— --" "– -" "… ..." "© (C)" "® (R)" "™ TM" "€ EUR"
                "ő o" "ł l" "ą a" "š s" "λ l" "ι i" "д d" "а a" "中 ?" "😀 ?")
-# The lines with "~" as the screen shows them; the last one has a word in bold (but in the text).
+# The lines with "~" as the screen shows them; in the Markdown file and the man page the last one
+# has a word in bold.
 TILDE_LINES=("Add it to ~/.bashrc first." "Then git clone x ~/.pyenv now." "This is ~~struck~~ out."
              "Run setup from ~/.bashrc today.")
 CODE_LINE="    echo 'set -o vi' >> ~/.bashrc"
@@ -26,18 +27,23 @@ CODE_LINE="    echo 'set -o vi' >> ~/.bashrc"
 # --- The three documents.
 printf '%s\n' "# Characters" "" "## Typographic" "" "$TYPOGRAPHIC" "" "$SCRIPTS" "" "## Tildes" "" \
   "Add it to ~/.bashrc first." "" "Then git clone x ~/.pyenv now." "" "This is ~~struck~~ out." "" \
-  "Run **setup** from ~/.bashrc today." "" '```' "echo 'set -o vi' >> ~/.bashrc" '```' >"$E2E_DIR/doc.md"
+  "Run **setup** from ~/.bashrc today." "" '```' "echo 'set -o vi' >> ~/.bashrc" '```' \
+  >"$E2E_DIR/doc.md"
 
-printf '%s\n' "Characters" "" "$TYPOGRAPHIC" "" "$SCRIPTS" "" "Tildes" "" "${TILDE_LINES[@]}" >"$E2E_DIR/doc.txt"
+printf '%s\n' "Characters" "" "$TYPOGRAPHIC" "" "$SCRIPTS" "" "Tildes" "" "${TILDE_LINES[@]}" \
+  >"$E2E_DIR/doc.txt"
 
-printf '%s\n' ".TH CHARS 1" ".SH NAME" 'chars \- every kind of character' ".SH TYPOGRAPHIC" "$TYPOGRAPHIC" ".PP" \
-  "$SCRIPTS" ".SH TILDES" "Add it to ~/.bashrc first." ".PP" "Then git clone x ~/.pyenv now." ".PP" \
-  "This is ~~struck~~ out." ".PP" 'Run \fBsetup\fR from ~/.bashrc today.' >"$E2E_DIR/chars.1"
+printf '%s\n' ".TH CHARS 1" ".SH NAME" 'chars \- every kind of character' ".SH TYPOGRAPHIC" \
+  "$TYPOGRAPHIC" ".PP" "$SCRIPTS" ".SH TILDES" "Add it to ~/.bashrc first." ".PP" \
+  "Then git clone x ~/.pyenv now." ".PP" "This is ~~struck~~ out." ".PP" \
+  'Run \fBsetup\fR from ~/.bashrc today.' >"$E2E_DIR/chars.1"
 # As man formats a page for a pager: overstrike for bold, the lines 80 columns wide.
 groff -k -man -Tutf8 -P-c -rLL=80n "$E2E_DIR/chars.1" >"$E2E_DIR/chars.txt" 2>"$E2E_DIR/groff.err" ||
   fail "groff: $(cat "$E2E_DIR/groff.err")"
 grep -q $'s\bse\bet\btu\bup\bp' "$E2E_DIR/chars.txt" || fail "the formatted page has no bold in overstrike"
-grep -qF "$SCRIPTS" "$E2E_DIR/chars.txt" || fail "groff changed the characters: $(cat "$E2E_DIR/chars.txt")"
+for line in "$TYPOGRAPHIC" "$SCRIPTS"; do
+  grep -qF "$line" "$E2E_DIR/chars.txt" || fail "groff changed the characters: $(cat "$E2E_DIR/chars.txt")"
+done
 grep -qF "~/.pyenv" "$E2E_DIR/chars.txt" || fail "groff changed the tildes: $(cat "$E2E_DIR/chars.txt")"
 
 # run PROGRAM ARGS... — sets out, err and rc.
@@ -76,6 +82,19 @@ expected_warnings() {
 # shows_row TEXT — some row of the screen is TEXT, but for the blanks that fill it to the edge.
 shows_row() {
   screen | sed 's/ *$//' | grep -qxF -- "$1" || { fail "no row shows '$1'"; screen >&2; }
+}
+
+# bold_word_shown NAME INDENT — in the row "Run setup from ~/.bashrc today.", which starts after
+# INDENT blanks, "setup" looks other than "Run" and "from": its emphasis shows.
+bold_word_shown() {
+  local n cells run setup from
+  n=$(screen | grep -nF "Run setup from ~/.bashrc today." | cut -d: -f1)
+  IFS='|' read -ra cells <<<"$(screen_looks | sed -n "${n}p")"
+  run=${cells[$2]#R}
+  setup=${cells[$2 + 4]#s}
+  from=${cells[$2 + 10]#f}
+  expect_eq "$run" "$from" "$1: 'Run' and 'from' look the same"
+  [ "$setup" != "$run" ] || fail "$1: 'setup' looks as 'Run' does ($run): its emphasis is not shown"
 }
 
 # hit_shown TEXT — yes when the screen shows TEXT repainted as a find hit: each of its cells black
@@ -134,9 +153,7 @@ read_document() {
   shows_row "$indent$TYPOGRAPHIC_SHOWN"
   shows_row "$indent$SCRIPTS_SHOWN"
   for line in "${TILDE_LINES[@]}"; do shows_row "$indent$line"; done
-  if [ "$reading" != "a text" ] && ! screen_escapes | grep -qF $'Run \e['; then
-    fail "$name: 'setup' is not shown in bold"
-  fi
+  if [ "$reading" != "a text" ]; then bold_word_shown "$name" "${#indent}"; fi
   tilde_lines=$(printf "$indent%s\n" "${TILDE_LINES[@]}")
   if [ "$reading" == "a Markdown file" ]; then
     shows_row "$CODE_LINE"
@@ -144,7 +161,8 @@ read_document() {
   fi
 
   send_to_file "$name.out"
-  expect_eq "$(grep -a '~' "$E2E_DIR/$name.out" | tr -d '\r')" "$tilde_lines" "$name: the lines with '~' T wrote"
+  expect_eq "$(grep -a '~' "$E2E_DIR/$name.out" | tr -d '\r')" "$tilde_lines" \
+    "$name: the lines with '~' T wrote"
 
   # "~" cannot be typed into the find, but the words on either side of it are found.
   find_words "/.pyenv now"
@@ -155,8 +173,8 @@ read_document() {
   terminal_restored
 
   run "$BIND" --strict "$@" "$source" --reader "$UNBOUND" -o "$E2E_DIR/$name-strict"
-  expect_eq "$rc:$err" \
-    "1:$source:$(first_place "$source" "’"): read as $reading: character '’' (U+2019) has no code page 437 form" \
+  local refusal="character '’' (U+2019) has no code page 437 form"
+  expect_eq "$rc:$err" "1:$source:$(first_place "$source" "’"): read as $reading: $refusal" \
     "$name with --strict"
   if [ -e "$E2E_DIR/$name-strict" ]; then fail "$name: a refused book left an output"; fi
 }
