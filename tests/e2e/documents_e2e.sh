@@ -10,12 +10,13 @@ BIND=$2
 UNBOUND=$3
 command -v groff >/dev/null || { echo "skipped: groff is needed to format the man page" >&2; exit 77; }
 
-TYPOGRAPHIC="It’s “quoted” — and – then… • © ® ™ € no"$'\u00a0'"break."
+TYPOGRAPHIC='It’s “quoted” — and – then… • © ® ™ € no'$'\u00a0''break.'
 SCRIPTS="Latin ő ł ą š, Greek πλι πλι, Cyrillic да да, CJK 中, emoji 😀."
 # What the screen shows of them. •, π and the no-break space are in code page 437.
 TYPOGRAPHIC_SHOWN="It's \"quoted\" -- and - then... • (C) (R) TM EUR no break."
 SCRIPTS_SHOWN="Latin o l a s, Greek πli πli, Cyrillic da da, CJK ?, emoji ?."
-# Each character code page 437 lacks, in the order the text holds them, and its nearest form.
+# Each character code page 437 lacks, in the order the text holds them, and its nearest form: 20,
+# as many warnings as the binder writes out before it only counts the rest.
 NEAREST_FORMS=("’ '" '“ "' '” "' "— --" "– -" "… ..." "© (C)" "® (R)" "™ TM" "€ EUR"
                "ő o" "ł l" "ą a" "š s" "λ l" "ι i" "д d" "а a" "中 ?" "😀 ?")
 # The lines with "~" as the screen shows them; in the Markdown file and the man page the last one
