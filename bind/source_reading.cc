@@ -1,6 +1,7 @@
 #include "bind/source_reading.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "bind/man_reader.h"
 #include "bind/markdown_reader.h"
@@ -129,6 +130,12 @@ std::string TitleFromFileName(std::string_view path) {
 
 namespace {
 
+// The first line, after a byte order mark, is a header directive: "@" and a letter.
+bool OpensWithADirective(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text.size() >= 2 && text[0] == '@' && std::isalpha(static_cast<unsigned char>(text[1]));
+}
+
 ParseResult ReadAs(std::string_view text, SourceFormat format, const ReadingOptions& options) {
   switch (format) {
     case SourceFormat::kMarkdown:
@@ -151,9 +158,13 @@ SourceReading ReadSource(std::string_view path, std::string_view text, SourceFor
   if (format == SourceFormat::kAuto) format = FormatOfName(path);
   if (format == SourceFormat::kAuto && LooksLikeManPage(text)) format = SourceFormat::kMan;
   if (format != SourceFormat::kAuto) return {format, ReadAs(text, format, options)};
-  // A book source is what a text that parses as one was meant to be; the parse is the test.
-  ParseResult as_source = ParseBookSource(text);
-  if (as_source.ok) return {SourceFormat::kQuire, std::move(as_source)};
+  // Almost any plain text parses as a book source, which would hide its "~" and the starts of lines
+  // the reader takes for marks: a book source not named so says what it is by opening with a
+  // header directive, and parses.
+  if (OpensWithADirective(text)) {
+    ParseResult as_source = ParseBookSource(text);
+    if (as_source.ok) return {SourceFormat::kQuire, std::move(as_source)};
+  }
   return {SourceFormat::kText, ReadPlainText(text, options)};
 }
 

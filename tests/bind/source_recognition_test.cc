@@ -57,16 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
         Recognised{"AManPageInATxtFile", "ls.txt", kOverstruckPage, SourceFormat::kMan, ""},
         Recognised{"AManPageOfSgrEscapes", "cat.1", kSgrPage, SourceFormat::kMan, ""},
         Recognised{"AManPageWithoutASuffix", "LS", kOverstruckPage, SourceFormat::kMan, ""},
-        // The shape of a header without the formatter's emphasis is no man page: the text parses
-        // as a book source.
+        // The shape of a header without the formatter's emphasis is no man page: a text.
         Recognised{"AHeaderWithoutEmphasis", "ls.txt", "LS(1)   User Commands   LS(1)\n\nNAME\n",
-                   SourceFormat::kQuire, ""},
+                   SourceFormat::kText, ""},
         // Overstrike without a man page's header is no man page either; a book source holds no
         // backspace, and a text shows it by its nearest form.
         Recognised{"OverstrikeWithoutAHeader", "notes.txt", "some b\bbold\n", SourceFormat::kText, ""},
         Recognised{"ATextThatParsesAsABookSource", "notes.txt", "@title Notes\nthe text\n", SourceFormat::kQuire,
                    ""},
-        Recognised{"ATextThatDoesNot", "README", "a {brace} of braces\n@param x\n", SourceFormat::kText, ""}),
+        Recognised{"ATextThatDoesNot", "README", "a {brace} of braces\n@param x\n", SourceFormat::kText, ""},
+        // A text that would parse as a book source but does not open as one stays a text, so
+        // that its "~" shows.
+        Recognised{"ATextThatDoesNotOpenWithADirective", "notes.txt", "see ~/.bashrc\n", SourceFormat::kText, ""},
+        Recognised{"ADirectiveThatDoesNotParse", "notes.txt", "@title\n@nonsense\n", SourceFormat::kText, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --from names the reading whatever the name and the content say.
