@@ -43,6 +43,7 @@ class ManLine {
   explicit ManLine(std::u32string_view chars) : chars_(chars) {}
 
   std::vector<ManChar> Read() {
+    out_.reserve(chars_.size());
     while (i_ < chars_.size()) {
       if (chars_[i_] == kEscape && i_ + 1 < chars_.size() && chars_[i_ + 1] == '[') {
         Escape();
@@ -58,6 +59,11 @@ class ManLine {
  private:
   void Overstrike() {
     const size_t start = i_;
+    // Most characters of a page are struck over by nothing: they go straight out.
+    if (i_ + 2 >= chars_.size() || chars_[i_ + 1] != kBackspace) {
+      out_.push_back({chars_[i_++], sgr_, static_cast<int>(start) + 1});
+      return;
+    }
     std::u32string struck{chars_[i_++]};
     while (i_ + 1 < chars_.size() && chars_[i_] == kBackspace) {
       struck += chars_[i_ + 1];
