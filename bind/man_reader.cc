@@ -178,6 +178,7 @@ void ManReader::SplitLines() {
   int line = 0;
   for (const std::u32string& chars : SourceLines(text_)) {
     PageLine page_line{ManLine(chars).Read(), {}, ++line};
+    page_line.plain.reserve(page_line.chars.size());
     for (const ManChar& c : page_line.chars) page_line.plain += c.c;
     lines_.push_back(std::move(page_line));
   }
@@ -240,6 +241,7 @@ bool ManReader::Emit() {
 
 bool ManReader::StoredBytes(const PageLine& line, std::string& bytes) {
   std::vector<StyledChar> styled;
+  styled.reserve(line.chars.size());
   for (const ManChar& c : line.chars) {
     const auto shown = assembler_.Bytes(c.c, line.source_line, c.column, result_.error);
     if (!shown) return false;
