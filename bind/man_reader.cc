@@ -43,6 +43,7 @@ class ManLine {
   explicit ManLine(std::u32string_view chars) : chars_(chars) {}
 
   std::vector<ManChar> Read() {
+    out_.reserve(chars_.size());
     while (i_ < chars_.size()) {
       if (chars_[i_] == kEscape && i_ + 1 < chars_.size() && chars_[i_ + 1] == '[') {
         Escape();
@@ -58,6 +59,11 @@ class ManLine {
  private:
   void Overstrike() {
     const size_t start = i_;
+    // Most characters of a page are struck over by nothing: they go straight out.
+    if (i_ + 2 >= chars_.size() || chars_[i_ + 1] != kBackspace) {
+      out_.push_back({chars_[i_++], sgr_, static_cast<int>(start) + 1});
+      return;
+    }
     std::u32string struck{chars_[i_++]};
     while (i_ + 1 < chars_.size() && chars_[i_] == kBackspace) {
       struck += chars_[i_ + 1];
@@ -172,6 +178,7 @@ void ManReader::SplitLines() {
   int line = 0;
   for (const std::u32string& chars : SourceLines(text_)) {
     PageLine page_line{ManLine(chars).Read(), {}, ++line};
+    page_line.plain.reserve(page_line.chars.size());
     for (const ManChar& c : page_line.chars) page_line.plain += c.c;
     lines_.push_back(std::move(page_line));
   }
@@ -234,6 +241,7 @@ bool ManReader::Emit() {
 
 bool ManReader::StoredBytes(const PageLine& line, std::string& bytes) {
   std::vector<StyledChar> styled;
+  styled.reserve(line.chars.size());
   for (const ManChar& c : line.chars) {
     const auto shown = assembler_.Bytes(c.c, line.source_line, c.column, result_.error);
     if (!shown) return false;
