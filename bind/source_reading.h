@@ -58,8 +58,8 @@ struct SourceReading {
 };
 
 // Reads the text of the file `path` in `format`. For kAuto, the name decides (FormatOfName), and
-// where it does not, the content: a formatted man page (LooksLikeManPage) is one, a text that
-// parses as a book source is one, and any other is plain text.
+// where it does not, the content: a formatted man page (LooksLikeManPage) is one, a text that opens
+// with a header directive and parses as a book source is one, and any other is plain text.
 SourceReading ReadSource(std::string_view path, std::string_view text, SourceFormat format,
                          const ReadingOptions& options);
 
