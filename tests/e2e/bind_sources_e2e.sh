@@ -35,7 +35,7 @@ printf 'Costs {about} ten.\n# not a heading\n' >plain
 # A title bar of the title alone, as a book without sections has.
 bar() { printf '%-73s<I>nfo' "$1"; }
 MARKDOWN_ROWS="$(bar Heading)"$'\nHeading\n═══════\n\nSome text.'
-SOURCE_ROWS=$'Source Book                             §-One                    <I>nfo, <M>enu\nA line of the source.'
+SOURCE_ROWS="$(printf '%-40s§-%-23s%s' 'Source Book' One '<I>nfo, <M>enu')"$'\nA line of the source.'
 MAN_ROWS=$'TINY(1)                             §-NAME                       <I>nfo, <M>enu
 NAME
        tiny - a page of the test\'s own
@@ -44,7 +44,8 @@ DESCRIPTION
 PLAIN_ROWS="$(bar plain)"$'\nCosts {about} ten.\n# not a heading'
 # FILE|THE FIGURES' LINES AND SECTIONS|THE FIRST ROWS OF THE BOOK (after Enter where a menu opens first)
 while IFS='|' read -r file figures menu rows <&3; do
-  out=$("$BIND" "$file" --reader "$UNBOUND" -o "book-$file" 2>err) || { fail "binding $file: $(cat err)"; continue; }
+  out=$("$BIND" "$file" --reader "$UNBOUND" -o "book-$file" 2>err) ||
+    { fail "binding $file: $(cat err)"; continue; }
   expect_eq "${out%%;*}" "$file: $figures" "the figures of $file"
   expect_eq "$(cat err)" "" "the warnings of $file"
   start 80 25 "./book-$file"
@@ -132,9 +133,10 @@ out=$("$BIND" a.md b.md c.txt --reader "$UNBOUND" -o three 2>err) || fail "bindi
 expect_eq "${out%%;*}" "a.md, b.md, c.txt: 16 lines, 4 sections" "the figures of three sources"
 start 80 25 ./three
 wait_for "Select with arrow keys"
-expect_eq "$(screen | sed -n "12,15p" | sed 's/^│ *//; s/ *│$//' | tr '\n' '|')" "Alpha|Beta|Beta one|c|" "the menu"
+expect_eq "$(screen | sed -n "12,15p" | sed 's/^│ *//; s/ *│$//' | tr '\n' '|')" "Alpha|Beta|Beta one|c|" \
+  "the menu"
 keys Enter
-eventually "$(printf '%s\n' "Alpha                                 §-Alpha                    <I>nfo, <M>enu" Alpha \
+eventually "$(printf '%s\n' "$(printf '%-38s§-%-25s%s' Alpha Alpha '<I>nfo, <M>enu')" Alpha \
   ═════ "" "alpha text" "" Beta ════ "" "beta text" "" "Beta one" ════════ "" more "" "gamma text")" \
   "the three files in a row" first_rows 17
 keys q

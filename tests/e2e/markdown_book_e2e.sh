@@ -68,9 +68,11 @@ MARKDOWN
 } >"$E2E_DIR/hand.md"
 [ "$(grep '^| parser' "$E2E_DIR/hand.md" | wc -L)" -gt 80 ] || fail "the table is not wider than the screen"
 
-(cd "$E2E_DIR" && "$BIND" hand.md --reader "$UNBOUND" -o hand >out 2>err) || fail "binding: $(cat "$E2E_DIR/err")"
-expect_eq "$(cat "$E2E_DIR/err")" "hand.md: warning: 60 headings of level 2, and the section menu holds 56: 55 of \
-them, spread evenly, start sections, and the others are headings within those" "the warning about the headings"
+(cd "$E2E_DIR" && "$BIND" hand.md --reader "$UNBOUND" -o hand >out 2>err) ||
+  fail "binding: $(cat "$E2E_DIR/err")"
+expect_eq "$(cat "$E2E_DIR/err")" "hand.md: warning: 60 headings of level 2, and the section menu holds 56: \
+55 of them, spread evenly, start sections, and the others are headings within those" \
+  "the warning about the headings"
 grep -q '^hand.md: [0-9]* lines, 56 sections;' "$E2E_DIR/out" || fail "the figures: $(cat "$E2E_DIR/out")"
 
 E2E_CWD=$E2E_DIR start 80 25 env QUIRE_PRINTER="$E2E_DIR/printed" ./hand
