@@ -31,6 +31,7 @@ class Joiner {
 
  private:
   void AddSections(const SourceBook& source, size_t first_line);
+  void SeparateFrom(const BookSource& next);
   void AddLines(size_t file, const BookSource& book);
 
   JoinedBook joined_;
@@ -40,10 +41,20 @@ void Joiner::Add(size_t file, const SourceBook& source) {
   BookSource& book = joined_.book;
   if (file == 0) book.settings = source.book.settings;
   book.settings.packed = book.settings.packed || source.book.settings.packed;
+  SeparateFrom(source.book);
   const size_t first_line = book.lines.size();
   joined_.first_lines.push_back(first_line);
   AddSections(source, first_line);
   AddLines(file, source.book);
+}
+
+// A file's first line does not follow straight on from the last of the file before: a blank line
+// comes between them, as one comes before a heading within a file, unless either file has its own.
+void Joiner::SeparateFrom(const BookSource& next) {
+  std::vector<SourceLine>& lines = joined_.book.lines;
+  if (lines.empty() || lines.size() >= kMaxLines || next.lines.empty()) return;
+  if (lines.back().bytes.empty() || next.lines.front().bytes.empty()) return;
+  lines.push_back({"", lines.back().source_line, LineForm::kAsStored});
 }
 
 void Joiner::AddSections(const SourceBook& source, size_t first_line) {

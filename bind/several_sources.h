@@ -27,10 +27,11 @@ struct JoinedBook {
 // The title a file gives its section: its own book's title, else its name without the suffix.
 std::string FileTitle(const SourceBook& source);
 
-// Lines and sections of every file, in order. The files' own sections are kept where all of them
-// fit the menu (56), counting for each file one more, titled by its FileTitle, for lines before its
-// first section or for a file without sections; else each file is one section, titled by its
-// FileTitle, and more than 56 files are a fault.
+// Lines and sections of every file, in order, with a blank line between two files where neither
+// has one there. The files' own sections are kept where all of them fit the menu (56), counting for
+// each file one more, titled by its FileTitle, for lines before its first section or for a file
+// without sections; else each file is one section, titled by its FileTitle, and more than 56 files
+// are a fault.
 JoinedBook JoinBooks(std::vector<SourceBook> sources);
 
 // The file that the book's line `line` (an index, or the count of lines for the first one past
