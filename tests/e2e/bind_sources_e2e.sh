@@ -80,9 +80,14 @@ while IFS='|' read -r file refusal <&3; do
 done 3<<'CASES'
 bad.md|2:5: read as a Markdown file: invalid UTF-8
 bad.quire|2:5: read as a book source: invalid UTF-8
-bad-plain|2:5: read as a text: invalid UTF-8
 bad-page.txt|LINE:5: read as a man page: invalid UTF-8
 CASES
+
+# A text from before UTF-8 is read as Windows-1252 rather than refused.
+"$BIND" bad-plain --reader "$UNBOUND" -o book-bad-plain >/dev/null 2>err && rc=0 || rc=$?
+expect_eq "$rc:$(head -n 1 err)" \
+  "0:bad-plain:2:5: warning: not UTF-8 from here on: the text is read as Windows-1252 (Latin-1)" \
+  "a text that is not UTF-8"
 
 # --- --view: the book on this terminal from a reader in a private folder under TMPDIR, the
 # binder's exit the reader's, and the folder gone at every end.
