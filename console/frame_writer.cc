@@ -158,7 +158,6 @@ void FrameWriter::ClearScreen() {
   out_ += "\x1b[?7l";
   if (!caps_.utf8) out_ += caps_.enable_acs;
   out_ += caps_.exit_acs;
-  if (caps_.cursor_shape) out_ += "\x1b[4 q";  // DECSCUSR: the PC's underline cursor
   if (caps_.scroll_region) {
     out_ += "\x1b[r";  // which homes the cursor
     state_.region_top = 1;
@@ -473,6 +472,10 @@ std::string FrameWriter::Finish(const Frame* last, bool whole) {
   body.swap(out_);
   if (next_.cursor_visible && next_.rows > 0) {
     MoveTo(std::clamp(next_.cursor_x, 1, kScreenColumns), std::clamp(next_.cursor_y, 1, next_.rows));
+    if (caps_.cursor_shape && !state_.cursor_style_set) {
+      out_ += "\x1b[4 q";  // DECSCUSR: the PC's underline cursor
+      state_.cursor_style_set = true;
+    }
     if (!visible_now) out_ += "\x1b[?25h";
   } else if (visible_now) {
     out_ += "\x1b[?25l";

@@ -22,7 +22,8 @@ namespace quire {
 // A terminal may also send what is no key. Mouse reports (X10 and normal, SGR, urxvt) come when a
 // program the reader ran left mouse reporting on; they are read whole and dropped, so that none
 // of their bytes is typed. Private sequences (CSI ? ...) are the terminal's answers; DECRPM is
-// kept as a report.
+// kept as a report, and so is the answer to DECRQSS (Esc P, a status digit, "$ r", ended by
+// Esc \), which is told from Alt-P by the "$ r" that follows at once.
 // ---------------------------------------------------------------------------------------------
 namespace {
 
@@ -355,9 +356,39 @@ KeyParse ParseDoubleEsc(std::string_view bytes) {
 }
 
 // bytes starts with Esc.
+// --- DCS: the answer to DECRQSS ------------------------------------------------------------
+
+// The text of a status string answer for the cursor's style: "Ps SP q".
+std::optional<TerminalReport> CursorStyleAnswer(std::string_view text) {
+  if (!text.ends_with(" q") || text.size() < 3) return std::nullopt;
+  const CsiParameters p = ParseParameters(text.substr(0, text.size() - 2));
+  if (!p.valid || p.values.size() != 1 || p.values[0] < 0) return std::nullopt;
+  return CursorStyleReport{p.values[0]};
+}
+
+// bytes starts with "Esc P" and holds either the start of "Esc P d $ r" (d a status digit) or
+// none of it: Alt-P.
+KeyParse ParseDcs(std::string_view bytes) {
+  static constexpr std::string_view kAfterDigit = "$r";
+  const auto answer_start = [&](size_t i) {
+    if (i == 2) return bytes[i] == '0' || bytes[i] == '1';
+    return bytes[i] == kAfterDigit[i - 3];
+  };
+  for (size_t i = 2; i < 5; ++i) {
+    if (i == bytes.size()) return Incomplete();
+    if (!answer_start(i)) return WithAltPrefix(ParseSingle(bytes.substr(1)));
+  }
+  const size_t end = bytes.find("\x1b\\", 5);
+  if (end == std::string_view::npos) return bytes.size() >= kMaxSequence ? Dropped(bytes.size()) : Incomplete();
+  const std::optional<TerminalReport> report =
+      bytes[2] == '1' ? CursorStyleAnswer(bytes.substr(5, end - 5)) : std::nullopt;
+  return report ? Reported(end + 2, *report) : Dropped(end + 2);
+}
+
 KeyParse ParseEscape(std::string_view bytes) {
   if (bytes.size() == 1) return Incomplete();
   if (bytes[1] == '[') return ParseCsi(bytes);
+  if (bytes[1] == 'P') return ParseDcs(bytes);
   if (bytes[1] == 'O') return ParseSs3(bytes);
   if (bytes[1] == kEscByte) return ParseDoubleEsc(bytes);
   return WithAltPrefix(ParseSingle(bytes.substr(1)));
@@ -582,14 +613,20 @@ std::vector<BiosKey> KeyDecoder::Feed(const uint8_t* bytes, size_t size) {
 std::vector<TerminalReport> KeyDecoder::TakeReports() { return std::exchange(reports_, {}); }
 
 // What is held is always one incomplete key. Only Esc (alone or doubled) means a key by itself;
-// a cut-off sequence is dropped, since it cannot be told what it would have been.
+// a cut-off sequence is dropped, since it cannot be told what it would have been. Esc P that no
+// answer's "$ r" followed in time is Alt-P, and what came after it is typed.
 std::vector<BiosKey> KeyDecoder::Flush() {
   std::vector<BiosKey> keys;
   skipping_ = false;  // what is missing of a cut-off sequence did not come in time
   if (held_ == "\x1b" || held_ == "\x1b\x1b") {
     for (size_t i = 0; i < held_.size(); ++i) Emit(Plain(Key::kEsc), keys);
   }
-  held_.clear();
+  const std::string held = std::exchange(held_, {});
+  if (held.starts_with("\x1bP") && held.size() <= 4) {
+    Emit(WithAltPrefix(ParseSingle("P")).event, keys);
+    const std::string_view after = std::string_view(held).substr(2);
+    for (const BiosKey key : Feed(reinterpret_cast<const uint8_t*>(after.data()), after.size())) keys.push_back(key);
+  }
   return keys;
 }
 

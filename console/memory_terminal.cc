@@ -149,9 +149,19 @@ void MemoryTerminal::StopByKey() {
 }
 
 void MemoryTerminal::TakeReport(const TerminalReport& report) {
+  found_.Take(report);
   if (const ModeReport* mode = std::get_if<ModeReport>(&report)) {
     events_.push_back("report:mode " + std::to_string(mode->mode) + "=" + std::to_string(mode->state));
   }
+  if (const auto* style = std::get_if<CursorStyleReport>(&report)) {
+    events_.push_back("report:cursor style " + std::to_string(style->style));
+  }
+}
+
+std::string MemoryTerminal::RestoreBytes() const {
+  FoundModes found = found_;
+  found.cursor_style_changed = writer_.cursor_style_set;
+  return quire::RestoreBytes(caps_.value_or(XtermCaps()), found);
 }
 
 void MemoryTerminal::Resume() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/present.h"
+#include "console/terminal_handback.h"
 #include "console/terminal.h"
 
 namespace quire {
@@ -81,8 +82,13 @@ class MemoryTerminal : public Terminal {
   // Stopped and continued, with the whole frame still to be asked for: the next wait is no wait
   // on the user.
   bool continuing() const { return continued_; }
-  // Recorded as "report:mode M=S" for a DECRPM answer.
+  // Recorded as "report:mode M=S" for a DECRPM answer, "report:cursor style N" for a DECRQSS one,
+  // and kept for the bytes that give the terminal back.
   void TakeReport(const TerminalReport& report) override;
+  // What a real terminal of the caps given to RenderWith (xterm's without) is sent at the first
+  // take, and at an end now: its modes and cursor given back as it reported them.
+  std::string FirstStartBytes() const { return quire::FirstStartBytes(caps_.value_or(XtermCaps())); }
+  std::string RestoreBytes() const;
   const std::vector<std::string>& events() const { return events_; }
   bool suspended() const { return suspended_; }
 
@@ -119,6 +125,7 @@ class MemoryTerminal : public Terminal {
   mutable std::chrono::steady_clock::time_point now_{};
   std::chrono::milliseconds clock_step_{0};
   std::vector<std::string> events_;
+  FoundModes found_;
   bool suspended_ = false;
   struct Burst {
     std::string bytes;

@@ -15,6 +15,7 @@ std::string RenderFrame(const Frame* last, const Frame& next, std::span<const Sc
 std::string RenderFrame(const Frame* last, const Frame& next, std::span<const ScrollOp> scrolls,
                         const TerminalCaps& caps) {
   WriterState state;
+  state.cursor_style_set = last != nullptr;  // a terminal showing the reader's frame has its cursor
   return RenderFrame(last, next, scrolls, caps, state);
 }
 

@@ -30,6 +30,10 @@ struct WriterState {
   // beyond the frame.
   int columns = 0;
   int rows = 0;
+  // The reader's cursor style (DECSCUSR, the PC's underline) has been sent: it is sent with the
+  // first frame that shows the cursor, never before, so a terminal whose cursor the reader never
+  // shows keeps its own.
+  bool cursor_style_set = false;
   // How cells look on the terminal, worked out at the first frame; a state serves one terminal.
   std::shared_ptr<const LookTables> tables;
 };

@@ -111,6 +111,7 @@ void TakeEntry(TerminalCaps& caps) {
   caps.colours = ColourClass(tigetnum(const_cast<char*>("colors")));
   TakeFunctions(caps);
   caps.cursor_shape = StringCap("Ss") != nullptr;
+  TakeString("Se", caps.cursor_style_reset);
   caps.synchronized_output = StringCap("Sync") != nullptr;
   TakeString("smcup", caps.enter_alt_screen);
   TakeString("rmcup", caps.exit_alt_screen);

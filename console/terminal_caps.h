@@ -59,6 +59,7 @@ struct TerminalCaps {
   // Pairs of (VT100 name, character the terminal wants for it) as terminfo's acsc has them.
   std::string acs_pairs;
   std::string keypad_on, keypad_off;  // smkx rmkx
+  std::string cursor_style_reset;     // Se: the terminal's own cursor style again; may be empty
   TerminalKeys keys;
 };
 

@@ -250,6 +250,16 @@ bool TakeTerminal(const TtyModes& modes) {
   return true;
 }
 
+void SetModeBytes(std::string_view start, std::string_view restore) {
+  sigset_t all{};
+  sigset_t before{};
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  g_modes.start_size = CopyBytes(start, g_modes.start);
+  g_modes.restore_size = CopyBytes(restore, g_modes.restore);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 void ReleaseTerminal() {
   RestoreForGood();
   UninstallHandlers();

@@ -27,6 +27,9 @@ struct TtyModes {
 // Takes the modes in, switches the terminal to `raw`, writes the start bytes and installs the
 // handlers. False when a terminal is in use already or raw mode cannot be set (errno says why).
 bool TakeTerminal(const TtyModes& modes);
+// New start and restore bytes for the terminal taken, as more becomes known of it (its answers to
+// the reader's questions); the handlers never see half of them.
+void SetModeBytes(std::string_view start, std::string_view restore);
 // The end: gives the terminal back (once, however many ends pass through) and uninstalls the
 // handlers.
 void ReleaseTerminal();

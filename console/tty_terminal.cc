@@ -22,6 +22,7 @@
 #include "console/glyph_table.h"
 #include "console/present.h"
 #include "console/rendition.h"
+#include "console/terminal_handback.h"
 #include "console/tty_modes.h"
 
 namespace quire {
@@ -30,17 +31,6 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 
-// Input modes that a program the reader ran may have left on, which would send the reader mouse
-// reports (X10, normal, highlight, button and any-motion tracking, and their UTF-8, SGR, urxvt and
-// pixel forms), pasted text between markers, or focus events. Switched off at every take and at
-// every end.
-constexpr std::string_view kForeignInputModesOff =
-    "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?1016l"
-    "\x1b[?2004l\x1b[?1004l";
-// Cursor keys in their normal form (DECCKM reset), before the keypad string: a program may have
-// left them in the application form, which the reader's own keypad mode may not switch. At the
-// end it is left out where the keypad string resets the mode itself (xterm's rmkx).
-constexpr std::string_view kCursorKeysNormal = "\x1b[?1l";
 // DECRQM for synchronized output; the answer comes among the keys.
 constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
 
@@ -48,26 +38,6 @@ constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";
 // only a terminal that reads the question without showing it.
 bool AsksSynchronizedOutput(const TerminalCaps& caps) {
   return caps.mode_queries && !caps.synchronized_output;
-}
-
-// The bytes that undo what Open and any frame may have left switched on, and what a program the
-// reader ran may have.
-std::string RestoreBytes(const TerminalCaps& caps) {
-  std::string bytes;
-  if (caps.synchronized_output || AsksSynchronizedOutput(caps)) bytes += "\x1b[?2026l";
-  bytes += caps.exit_acs;
-  bytes += "\x1b[0m";
-  if (caps.cursor_shape) bytes += "\x1b[0 q";
-  bytes += "\x1b[?7h";
-  bytes += kForeignInputModesOff;
-  if (caps.keypad_off.find(kCursorKeysNormal) == std::string::npos) bytes += kCursorKeysNormal;
-  bytes += caps.keypad_off;
-  if (caps.meta_sends_escape) bytes += "\x1b[?1036l";
-  if (caps.alternate_scroll) bytes += "\x1b[?1007l";
-  if (caps.scroll_region) bytes += "\x1b[r";
-  bytes += caps.exit_alt_screen;
-  bytes += "\x1b[?25h";
-  return bytes;
 }
 
 // No echo, no line editing, no signals or flow control from keys: every key arrives as its bytes.
@@ -93,20 +63,6 @@ TerminalCaps CapsOfThisTerminal() {
   settings.no_color = NoColour();
   settings.forced_colours = std::getenv("QUIRE_COLORS");
   return CapsFromTerminfo(std::getenv("TERM"), settings);
-}
-
-// What Open, and every take after a hand-over or a stop, writes: the input modes a program may
-// have left on switched off, then the alternate screen, the keypad's application mode, "meta
-// sends escape" and alternate scroll in the xterm family, and the cursor hidden.
-std::string StartBytes(const TerminalCaps& caps) {
-  std::string bytes(kForeignInputModesOff);
-  bytes += caps.enter_alt_screen;
-  bytes += kCursorKeysNormal;
-  bytes += caps.keypad_on;
-  if (caps.meta_sends_escape) bytes += "\x1b[?1036h";
-  if (caps.alternate_scroll) bytes += "\x1b[?1007h";
-  bytes += "\x1b[?25l";
-  return bytes;
 }
 
 // The note for a terminal too small for the screen, in lines as wide as the terminal, broken
@@ -169,7 +125,9 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
   TtyModes modes;
   modes.found = found;
   modes.raw = RawMode(found);
-  modes.start = terminal->start_bytes_;
+  // The first take asks how the terminal has what the reader changes; later takes only save it.
+  const std::string first_start = FirstStartBytes(terminal->caps_);
+  modes.start = first_start;
   modes.restore = terminal->restore_bytes_;
   modes.wake_write = wake[1];
   if (!TakeTerminal(modes)) {
@@ -177,6 +135,7 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
     terminal->open_ = false;
     return nullptr;
   }
+  SetModeBytes(terminal->start_bytes_, terminal->restore_bytes_);
   // Asked once, never waited for: the first frame goes out at once, and the answer, when one
   // comes, switches synchronized output on for the frames after it (TakeReport).
   if (AsksSynchronizedOutput(terminal->caps_)) {
@@ -191,7 +150,7 @@ TtyTerminal::TtyTerminal(TerminalCaps caps, int wake_read, int wake_write)
       wake_fd_(wake_read),
       wake_write_(wake_write),
       start_bytes_(StartBytes(caps_)),
-      restore_bytes_(RestoreBytes(caps_)) {}
+      restore_bytes_(RestoreBytes(caps_, found_)) {}
 
 TtyTerminal::~TtyTerminal() {
   if (open_) ReleaseTerminal();
@@ -199,7 +158,17 @@ TtyTerminal::~TtyTerminal() {
   close(wake_write_);
 }
 
-void TtyTerminal::Suspend() { SuspendTerminal(); }
+void TtyTerminal::Suspend() { GiveBack(); }
+
+// The terminal gets its own cursor style back with the rest; the reader sets its own again at the
+// next frame that shows the cursor.
+void TtyTerminal::GiveBack() {
+  SuspendTerminal();
+  if (found_.cursor_style_changed) {
+    found_.cursor_style_changed = false;
+    UpdateRestoreBytes();
+  }
+}
 
 void TtyTerminal::Resume() {
   ResumeTerminal(false);
@@ -215,14 +184,24 @@ void TtyTerminal::StopByKey() {
 }
 
 void TtyTerminal::TakeReport(const TerminalReport& report) {
+  if (found_.Take(report)) {
+    UpdateRestoreBytes();
+    return;
+  }
   const ModeReport* mode = std::get_if<ModeReport>(&report);
   if (mode == nullptr || mode->mode != kSynchronizedOutputMode) return;
   if (asked_synchronized_output_ && mode->Switchable()) caps_.synchronized_output = true;
 }
 
+// The handlers of the ends hold a copy of what gives the terminal back: it follows what is known.
+void TtyTerminal::UpdateRestoreBytes() {
+  restore_bytes_ = RestoreBytes(caps_, found_);
+  SetModeBytes(start_bytes_, restore_bytes_);
+}
+
 void TtyTerminal::HandToProgram() {
   SignalsForProgram(true);
-  SuspendTerminal();
+  GiveBack();
   WriteAll("\x1b[H\x1b[2J");
 }
 
@@ -307,6 +286,10 @@ void TtyTerminal::Present(const Frame& frame, std::span<const ScrollOp> scrolls)
   writer_.rows = size.rows;
   WriteAll(RenderFrame(shown_ ? &*shown_ : nullptr, frame, scrolls, caps_, writer_));
   shown_ = frame;
+  if (writer_.cursor_style_set && !found_.cursor_style_changed) {
+    found_.cursor_style_changed = true;
+    UpdateRestoreBytes();
+  }
 }
 
 // A terminal shrunk below the screen would scroll or fold what is sent to it: it gets a plain

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "console/present.h"
+#include "console/terminal_handback.h"
 #include "console/terminal.h"
 #include "console/terminal_caps.h"
 
@@ -58,12 +59,15 @@ class TtyTerminal : public Terminal {
   std::optional<InputWait> TakeWake();
   void DropInput();
   void ShowTooSmall(TerminalSize size);
+  void GiveBack();
+  void UpdateRestoreBytes();
 
   TerminalCaps caps_;
   int wake_fd_;     // read end of the pipe the signal handlers write to (tty_modes.h)
   int wake_write_;
   bool redraw_woken_ = false;       // a change of size or a continue is still to be reported
   bool child_ended_woken_ = false;  // the end of a child is still to be reported
+  FoundModes found_;  // what the terminal said of itself, and what the reader changed
   std::string start_bytes_;    // what Open and every take after a hand-over or a stop switch on
   std::string restore_bytes_;  // what every end switches off
   bool open_ = true;

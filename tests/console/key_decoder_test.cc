@@ -264,6 +264,16 @@ TEST(KeyDecoderTest, AnswersOfTheTerminalAreReportsNotKeys) {
        {}},
       // rxvt's Shift-Ins still ends at its "$".
       {"\x1b[2$y", {Ext(0x52), Ord('y')}, {}},
+      // DECRQSS for the cursor's style: the style, or for an invalid request nothing.
+      {"\x1bP1$r2 q\x1b\\", {}, {CursorStyleReport{2}}},
+      {"a\x1bP1$r0 q\x1b\\b", {Ord('a'), Ord('b')}, {CursorStyleReport{0}}},
+      {"\x1bP0$r\x1b\\c", {Ord('c')}, {}},
+      {"\x1bP1$rx\x1b\\d", {Ord('d')}, {}},
+      // Esc P that no "$ r" follows is Alt-P, however the bytes come.
+      {"\x1bP", {Ext(0x19)}, {}},
+      {"\x1bPa", {Ext(0x19), Ord('a')}, {}},
+      {"\x1bP1", {Ext(0x19), Ord('1')}, {}},
+      {"\x1bP1$", {Ext(0x19), Ord('1'), Ord('$')}, {}},
   };
   for (const auto& c : cases) {
     std::vector<std::vector<size_t>> splits = {{}, EveryByte(c.bytes)};

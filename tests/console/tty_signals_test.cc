@@ -152,31 +152,6 @@ int ReadKeys(int report) {
   }
 }
 
-// The reader as a shell runs a job: in a process group of its own, in the terminal's foreground,
-// under a parent in the same session, so that a stop signal really stops it. The parent reports
-// the job's pid first, then "S" at each stop.
-template <int (*kBody)(int)>
-int AsAJob(int report) {
-  const pid_t job = fork();
-  if (job == 0) {
-    setpgid(0, 0);
-    while (tcgetpgrp(STDIN_FILENO) != getpgrp()) usleep(1000);
-    _exit(kBody(report));
-  }
-  setpgid(job, job);
-  tcsetpgrp(STDIN_FILENO, job);
-  Report(report, std::to_string(job) + ";");
-  for (;;) {
-    int status = 0;
-    if (waitpid(job, &status, WUNTRACED) != job) return 1;
-    if (WIFSTOPPED(status)) {
-      Report(report, "S");
-      continue;
-    }
-    return 0;
-  }
-}
-
 pid_t JobOf(const PtyChild& child) { return static_cast<pid_t>(std::stoi(child.reports())); }
 
 TEST(TtySignalsTest, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgain) {

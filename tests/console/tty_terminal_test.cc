@@ -91,7 +91,9 @@ TEST(TtyTerminalTest, PresentsOnTheAlternateScreenAndGivesTheTerminalBack) {
   EXPECT_TRUE(term.cursor_visible());
   EXPECT_TRUE(term.autowrap());
   EXPECT_EQ(term.sgr(), testing::Sgr{});
-  EXPECT_EQ(term.cursor_shape(), 0);
+  // The frame showed the cursor in the reader's style; no answer told the terminal's own, so it
+  // gets the style its terminfo entry gives back (xterm-256color's Se: a steady block).
+  EXPECT_EQ(term.cursor_shape(), 2);
   EXPECT_TRUE(term.unknown().empty()) << term.unknown()[0];
   EXPECT_NE(term.RowText(term.cursor_y()).find("after"), std::string::npos);
   EXPECT_TRUE(child.SettingsRestored());

@@ -35,7 +35,7 @@ E2E_TERM=xterm-256color start 80 25 \
 tm pipe-pane -t 0 -O "cat >> '$OUT'"
 touch "$D/go"
 wait_for "A page with one program"
-eventually h "alternate scroll while the reader runs" last_mode "$OUT" 1007
+eventually set "alternate scroll while the reader runs" mode_given_back "$OUT" 1007
 for mode in 9 1000 1002 1003 1006 2004 1004; do
   eventually l "mode $mode at the start" last_mode "$OUT" $mode
 done
@@ -56,19 +56,19 @@ eventually "$page" "the page after mouse reports and a pan back" page_text
 keys x
 wait_for "Press any key to return to text viewer"
 expect_screen "the mouse is on"
-eventually l "alternate scroll while the program runs" last_mode "$OUT" 1007
+eventually back "alternate scroll while the program runs" mode_given_back "$OUT" 1007
 expect_eq "$(mouse_flags)" 1101 "the mouse flags the program left"
 keys Space
 eventually "$page" "the page after the program" page_text
 eventually 0000 "the mouse flags after the program" mouse_flags
-eventually h "alternate scroll after the program" last_mode "$OUT" 1007
+eventually set "alternate scroll after the program" mode_given_back "$OUT" 1007
 eventually l "paste markers after the program" last_mode "$OUT" 2004
 eventually l "focus events after the program" last_mode "$OUT" 1004
 
 keys q
 expect_eq "$(wait_exit)" 0 "exit code"
 terminal_restored
-eventually l "alternate scroll after q" last_mode "$OUT" 1007
+eventually back "alternate scroll after q" mode_given_back "$OUT" 1007
 expect_eq "$(mouse_flags)" 0000 "the mouse flags after q"
 grep -qaF $'\e[?2026$p' "$OUT" || fail "no question for synchronized output"
 
@@ -81,14 +81,14 @@ wait_for "prompt>"
 tm pipe-pane -t 0 -O "cat >> '$OUT2'"
 keys "$(printf '%q' "$D/book")" Enter
 wait_for "A page with one program"
-eventually h "alternate scroll before the stop" last_mode "$OUT2" 1007
+eventually set "alternate scroll before the stop" mode_given_back "$OUT2" 1007
 keys C-z
 wait_for "Stopped"
-eventually l "alternate scroll while stopped" last_mode "$OUT2" 1007
+eventually back "alternate scroll while stopped" mode_given_back "$OUT2" 1007
 keys "fg" Enter
 wait_for "A page with one program"
-eventually h "alternate scroll after fg" last_mode "$OUT2" 1007
+eventually set "alternate scroll after fg" mode_given_back "$OUT2" 1007
 keys q
 wait_for "prompt>"
-eventually l "alternate scroll after q from the shell" last_mode "$OUT2" 1007
+eventually back "alternate scroll after q from the shell" mode_given_back "$OUT2" 1007
 finish

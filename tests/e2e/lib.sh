@@ -90,11 +90,20 @@ wait_exit() {
 }
 
 # last_mode FILE N — how the bytes in FILE (a pane's output, from tmux pipe-pane) last set DEC
-# private mode N: h, l, or nothing.
+# private mode N: h, l, r (restored as the terminal saved it), or nothing.
 last_mode() {
   local m
-  m=$(grep -aoE $'\e''\[\?'"$2"'[hl]' "$1" | tail -n 1)
+  m=$(grep -aoE $'\e''\[\?'"$2"'[hlr]' "$1" | tail -n 1)
   printf '%s' "${m: -1}"
+}
+
+# mode_given_back FILE N — "back" when the bytes in FILE last gave DEC private mode N back as it
+# was found (restored, or reset where the terminal said it was off), "set" while it is set.
+mode_given_back() {
+  case $(last_mode "$1" "$2") in
+    h) printf set ;;
+    l | r) printf back ;;
+  esac
 }
 
 terminal_restored() {

@@ -48,21 +48,21 @@ keys PgDn
 wait_for " L:   45"
 page_text() { screen | sed 's/ *$//'; }  # blanks written and cells erased look alike only so
 page=$(page_text)
-eventually h "alternate scroll while the reader runs" last_mode "$OUT" 1007
+eventually set "alternate scroll while the reader runs" mode_given_back "$OUT" 1007
 keys C-z
 wait_for "Stopped"
 expect_screen "prompt>"
-eventually l "alternate scroll while the reader is stopped" last_mode "$OUT" 1007
+eventually back "alternate scroll while the reader is stopped" mode_given_back "$OUT" 1007
 keys "echo after the stop" Enter
 wait_for "after the stop"
 keys "fg" Enter
 eventually "$page" "the page after fg" page_text
-eventually h "alternate scroll after fg" last_mode "$OUT" 1007
+eventually set "alternate scroll after fg" mode_given_back "$OUT" 1007
 keys Down
 wait_for " L:   46"
 keys C-c Up  # Ctrl-C is an ordinary key, which does nothing
 wait_for " L:   45"
 keys q
 wait_for "prompt>"
-eventually l "alternate scroll after q" last_mode "$OUT" 1007
+eventually back "alternate scroll after q" mode_given_back "$OUT" 1007
 finish

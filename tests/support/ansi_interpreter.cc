@@ -105,6 +105,8 @@ void AnsiInterpreter::FeedEscape(char c) {
     state_ = State::kCsi;
   } else if (pending_.size() == 1 && (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_')) {
     string_is_osc_ = c == ']';
+    string_kind_ = c;
+    string_.clear();
     state_ = State::kString;
   } else if (byte <= 0x2F) {
     pending_.push_back(c);
@@ -145,7 +147,7 @@ void AnsiInterpreter::FeedString(char c) {
   const auto byte = static_cast<uint8_t>(c);
   if (state_ == State::kStringEscape) {
     state_ = State::kGround;
-    if (c == '\\') return;
+    if (c == '\\') return StringEnded();
     pending_.assign(1, kEsc);
     state_ = State::kEscape;
     return FeedEscape(c);
@@ -154,7 +156,15 @@ void AnsiInterpreter::FeedString(char c) {
     state_ = State::kStringEscape;
   } else if ((byte == 0x07 && string_is_osc_) || byte == kCan || byte == kSub) {
     state_ = State::kGround;
+  } else {
+    string_.push_back(c);
   }
+}
+
+// A whole control string: DECRQSS for the cursor's style is answered with the style there is.
+void AnsiInterpreter::StringEnded() {
+  if (string_kind_ != 'P' || string_ != "$q q" || !answers_queries_) return;
+  answers_ += "\x1bP1$r" + std::to_string(cursor_shape_ < 0 ? 1 : cursor_shape_) + " q\x1b\\";
 }
 
 void AnsiInterpreter::PendingWrapDiffers(std::string_view what) {
@@ -270,15 +280,20 @@ void AnsiInterpreter::Csi(std::string_view seq) {
 
 void AnsiInterpreter::CsiPrivate(std::string_view seq, char final_byte, std::string_view intermediates,
                                  const std::vector<int>& params) {
-  if (intermediates == "$" && final_byte == 'p') return;  // DECRQM: only an answer, no effect
+  if (intermediates == "$" && final_byte == 'p') {  // DECRQM: only an answer, no effect
+    for (const int m : params) {
+      if (answers_queries_) answers_ += "\x1b[?" + std::to_string(m) + ";" + (mode(m) ? "1" : "2") + "$y";
+    }
+    return;
+  }
   if (!intermediates.empty()) return Unknown(seq);
   switch (final_byte) {
     case 'h':
     case 'l':
       for (const int mode : params) DecMode(mode, final_byte == 'h');
       return;
-    case 's': return SaveModes(params);
-    case 'r': return RestoreModes(params);
+    case 's': return keeps_saved_modes_ ? SaveModes(params) : void();
+    case 'r': return keeps_saved_modes_ ? RestoreModes(params) : void();
     default: return Unknown(seq);
   }
 }

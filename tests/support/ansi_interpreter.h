@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,14 @@ class AnsiInterpreter {
   AnsiInterpreter(int columns, int rows, bool back_colour_erase = true);
 
   void Feed(std::string_view bytes);
+
+  // How the terminal played takes part beyond the screen: whether it keeps saved modes (XTSAVE,
+  // XTRESTORE), and whether it answers DECRQM and DECRQSS for the cursor's style; the answers it
+  // would send, in order, are taken with TakeAnswers. By default it keeps saved modes and answers
+  // nothing, as tmux does.
+  void KeepsSavedModes(bool keeps) { keeps_saved_modes_ = keeps; }
+  void AnswersQueries(bool answers) { answers_queries_ = answers; }
+  std::string TakeAnswers() { return std::exchange(answers_, {}); }
 
   // The cell as a PC cell under `mode`, or nothing when no attribute looks like it (the
   // terminal's default colours on a colour mode, a rendition the mode never uses). A blank
@@ -136,6 +145,7 @@ class AnsiInterpreter {
   void CsiEdit(char final_byte, const std::vector<int>& params);
   void Unknown(std::string_view what) { unknown_.emplace_back(what); }
   // Records `what` when a wrap is pending: xterm ends the wait there, where tmux keeps it.
+  void StringEnded();
   void PendingWrapDiffers(std::string_view what);
 
   // Modes, renditions and saved state (ansi_interpreter_state.cc).
@@ -211,6 +221,11 @@ class AnsiInterpreter {
   State state_ = State::kGround;
   std::string pending_;  // an escape sequence or UTF-8 character not yet complete
   bool string_is_osc_ = false;
+  std::string string_;  // the text of the control string being read
+  char string_kind_ = 0;  // its introducer: ']', 'P', 'X', '^' or '_'
+  bool keeps_saved_modes_ = true;
+  bool answers_queries_ = false;
+  std::string answers_;
 };
 
 }  // namespace quire::testing
