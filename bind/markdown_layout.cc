@@ -239,6 +239,15 @@ std::vector<StyledChar> JoinWords(std::span<const StyledChar> chars, const WordL
   return joined;
 }
 
+std::vector<WrappedLine> WrapWords(std::span<const StyledChar> chars, int room, bool keep_marks_off_starts) {
+  std::vector<WordLine> lines = FillLines(chars, room, false);
+  if (keep_marks_off_starts) KeepMarksOffLineStarts(chars, lines);
+  std::vector<WrappedLine> wrapped;
+  wrapped.reserve(lines.size());
+  for (const WordLine& line : lines) wrapped.push_back({JoinWords(chars, line), line.front().begin});
+  return wrapped;
+}
+
 std::vector<int> ColumnWidths(const Table& table, int fit, int widest) {
   size_t columns = 0;
   for (const TableRow& row : table.rows) columns = std::max(columns, row.cells.size());

@@ -857,14 +857,12 @@ bool MarkdownReader::FlushParagraph() {
 
 // Inline text filled into lines of the width left beside the indentation.
 bool MarkdownReader::EmitWrapped(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets) {
-  std::vector<WordLine> lines = FillLines(chars, std::max(Width() - Indent(), kNarrowest), false);
-  if (lines.empty()) return true;
   // Indented lines start with blanks, so only lines at the left edge can start with a mark.
-  if (Indent() == 0) KeepMarksOffLineStarts(chars, lines);
-  if (!StartLine(places_.LineOf(offsets[lines.front().front().begin]))) return false;
-  for (const WordLine& line : lines) {
-    const int source_line = places_.LineOf(offsets[line.front().begin]);
-    if (!Emit(Prefix() + StyledBytes(JoinWords(chars, line)), source_line, false)) return false;
+  const std::vector<WrappedLine> lines = WrapWords(chars, std::max(Width() - Indent(), kNarrowest), Indent() == 0);
+  if (lines.empty()) return true;
+  if (!StartLine(places_.LineOf(offsets[lines.front().first]))) return false;
+  for (const WrappedLine& line : lines) {
+    if (!Emit(Prefix() + StyledBytes(line.chars), places_.LineOf(offsets[line.first]), false)) return false;
   }
   return true;
 }
