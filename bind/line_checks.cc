@@ -21,8 +21,8 @@ std::optional<std::string> MarkerProblem(std::string_view bytes) {
   }
   const std::optional<ProgramMarker> marker = ReadProgramMarkerOfAnyLength(bytes);
   if (!marker || !marker->CommandTooLong()) return std::nullopt;
-  return "program marker's command is " + std::to_string(marker->command_length) + " characters long (at most " +
-         std::to_string(kMaxCommandText) + "): the reader cannot run it";
+  return "program marker's command is " + std::to_string(marker->command_length) +
+         " characters long (at most " + std::to_string(kMaxCommandText) + "): the reader cannot run it";
 }
 
 // How long a text line's plain text is (a tab is 8 blanks, emphasis codes are kept): past 255

@@ -95,7 +95,8 @@ bool InlineText::AppendChar(char32_t c, size_t offset, uint8_t style) {
 
 bool InlineText::AppendEntity(std::string_view entity, size_t offset) {
   if (const auto c = EntityChar(entity)) return AppendChar(*c, offset, CurrentStyle());
-  warnings_.Add(places_.At(offset, "unknown entity " + std::string(entity) + ": it is shown as it is written"));
+  const std::string message = "unknown entity " + std::string(entity) + ": it is shown as it is written";
+  warnings_.Add(places_.At(offset, message));
   return AppendText(entity, offset);
 }
 

@@ -721,7 +721,8 @@ bool MarkdownReader::FlushParagraph() {
 // Inline text filled into lines of the width left beside the indentation.
 bool MarkdownReader::EmitWrapped(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets) {
   // Indented lines start with blanks, so only lines at the left edge can start with a mark.
-  const std::vector<WrappedLine> lines = WrapWords(chars, std::max(Width() - Indent(), kNarrowest), Indent() == 0);
+  const int room = std::max(Width() - Indent(), kNarrowest);
+  const std::vector<WrappedLine> lines = WrapWords(chars, room, Indent() == 0);
   if (lines.empty()) return true;
   if (!StartLine(places_.LineOf(offsets[lines.front().first]))) return false;
   for (const WrappedLine& line : lines) {
