@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "book/book_area.h"
+#include "book/book_area_layout.h"
 
 namespace quire {
 namespace {

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "bind/line_checks.h"
-#include "bind/utf8.h"
 #include "book/book_image.h"
 #include "book/program_marker.h"
 #include "text/cp437.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "bind/header_directives.h"
-#include "bind/utf8.h"
 #include "book/book_image.h"
+#include "text/utf8.h"
 
 namespace quire {
 namespace {

@@ -2,29 +2,16 @@
 
 #include <algorithm>
 
+#include "book/line_decoder.h"
 #include "book/phrase_table.h"
+#include "book/program_marker.h"
 
 namespace quire {
 namespace {
 
-constexpr char kPackedLineMark = 0x01;
-constexpr char kEsc = 0x1B;
-constexpr char kNul = 0x00;
-constexpr std::string_view kScreenOnlyMark = "-C-";
-constexpr std::string_view kMarkerStart = "[X";
-
 // A byte that a packed, unmarked line would read as a phrase code.
 bool HasPhraseByte(std::string_view line) {
   return std::any_of(line.begin(), line.end(), [](char c) { return IsPhraseCode(static_cast<uint8_t>(c)); });
-}
-
-// How much of the line's start the screen looks at as it stands: the screen-only mark, or else
-// the program marker up to its first "]" (the whole line when there is none).
-size_t PrefixLength(std::string_view line) {
-  if (line.substr(0, kScreenOnlyMark.size()) == kScreenOnlyMark) return kScreenOnlyMark.size();
-  if (line.substr(0, kMarkerStart.size()) != kMarkerStart) return 0;
-  const size_t close = line.find(']', kMarkerStart.size());
-  return close == std::string_view::npos ? line.size() : close + 1;
 }
 
 // The text written out by the codes chosen at each place (0: the character itself).
@@ -82,9 +69,11 @@ std::string LinePacker::PackGreedily(std::string_view line) const {
 
 template <typename PackTextFn>
 std::string LinePacker::PackLine(std::string_view line, PackTextFn pack_text) const {
-  if (line.empty() || line[0] == kEsc || line[0] == kNul) return std::string(line);
-  if (line[0] == kPackedLineMark || HasPhraseByte(line)) return kPackedLineMark + std::string(line);
-  const size_t prefix = PrefixLength(line);
+  if (line.empty() || static_cast<uint8_t>(line[0]) == kEsc || line[0] == '\0') return std::string(line);
+  const char mark = static_cast<char>(kPackedLineMark);
+  if (line[0] == mark || HasPhraseByte(line)) return mark + std::string(line);
+  // What the screen hides stays as written, so that the reader finds it as the author wrote it.
+  const size_t prefix = HiddenPrefixLength(line);
   return std::string(line.substr(0, prefix)) + pack_text(line.substr(prefix));
 }
 

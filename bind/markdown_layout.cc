@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <numeric>
 
+#include "book/program_marker.h"
+
 namespace quire {
 namespace {
 
@@ -43,11 +45,11 @@ void CutInto(std::span<const StyledChar> chars, Word word, int room, std::vector
   out.push_back({begin, word.end, begin == word.begin && word.breaks_before});
 }
 
+// Whether the reader would hide the start of a line that begins with the word.
 bool LooksLikeMark(std::span<const StyledChar> chars, const Word& word) {
-  std::string start;
-  for (size_t i = word.begin; i < word.end && start.size() < 3; ++i)
-    start += static_cast<char>(chars[i].byte);
-  return start.starts_with("[X") || start.starts_with("-C-");
+  std::string text;
+  for (size_t i = word.begin; i < word.end; ++i) text += static_cast<char>(chars[i].byte);
+  return HiddenPrefixLength(text) > 0;
 }
 
 int Sum(const std::vector<int>& values) { return std::accumulate(values.begin(), values.end(), 0); }
@@ -235,6 +237,15 @@ std::vector<StyledChar> JoinWords(std::span<const StyledChar> chars, const WordL
                   chars.begin() + static_cast<std::ptrdiff_t>(word.end));
   }
   return joined;
+}
+
+std::vector<WrappedLine> WrapWords(std::span<const StyledChar> chars, int room, bool keep_marks_off_starts) {
+  std::vector<WordLine> lines = FillLines(chars, room, false);
+  if (keep_marks_off_starts) KeepMarksOffLineStarts(chars, lines);
+  std::vector<WrappedLine> wrapped;
+  wrapped.reserve(lines.size());
+  for (const WordLine& line : lines) wrapped.push_back({JoinWords(chars, line), line.front().begin});
+  return wrapped;
 }
 
 std::vector<int> ColumnWidths(const Table& table, int fit, int widest) {

@@ -43,6 +43,18 @@ void KeepMarksOffLineStarts(std::span<const StyledChar> chars, std::vector<WordL
 // A line's words, one blank between two; the blank keeps the emphasis both words share.
 std::vector<StyledChar> JoinWords(std::span<const StyledChar> chars, const WordLine& line);
 
+// A line of wrapped text, and the index in the text of its first character (its place in the
+// source is that character's).
+struct WrappedLine {
+  std::vector<StyledChar> chars;
+  size_t first = 0;
+};
+
+// Inline text wrapped into lines of at most `room` columns: its words filled into lines, and, with
+// `keep_marks_off_starts` (for lines at the left edge, which nothing indents), no line but the
+// first starting with what the reader hides.
+std::vector<WrappedLine> WrapWords(std::span<const StyledChar> chars, int room, bool keep_marks_off_starts);
+
 enum class Align { kLeft, kCenter, kRight };
 
 struct TableCell {

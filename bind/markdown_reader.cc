@@ -14,6 +14,7 @@
 
 #include "bind/front_block.h"
 #include "bind/markdown_footnotes.h"
+#include "bind/markdown_inline.h"
 #include "bind/markdown_layout.h"
 #include "book/book_image.h"
 #include "text/utf8.h"
@@ -33,14 +34,10 @@ constexpr int kWidestShown = kScreenWidth + 193;
 constexpr int kQuoteIndent = 4;
 constexpr int kCodeIndent = 4;       // a code block's lines stand this far in from the text
 constexpr int kNoteRuleLength = 10;  // the rule above a section's notes
-constexpr uint8_t kLineBreak = kHardBreak;
 constexpr uint8_t kDoubleRule = 0xCD;   // '═' under the headings that start sections
 constexpr uint8_t kRule = 0xC4;         // '─' of a thematic break
 constexpr uint8_t kTaskDone = 0xFB;     // '√' of "- [x]"
 constexpr uint8_t kTaskOpen = 0xFA;     // '·' of "- [ ]"
-// A style bit of the reading's own, beside the book's: the backticks around inline code, which a
-// menu title leaves out. The stored bytes never see it.
-constexpr uint8_t kCodeMark = 0x10;
 
 struct Container {
   enum Kind { kQuote, kList, kItem } kind = kQuote;
@@ -99,42 +96,14 @@ void TrimEnd(std::string& text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
-// The entities every HTML writer knows; any other named one stays as it is written, with a
-// warning.
-std::optional<char32_t> NamedEntity(std::string_view name) {
-  static constexpr std::pair<std::string_view, char32_t> kEntities[] = {
-      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
-  for (const auto& [known, c] : kEntities) {
-    if (name == known) return c;
-  }
-  return std::nullopt;
-}
-
-// "&#65;", "&#x41;" or "&amp;" as its character; nothing for an unknown name or a bad number.
-std::optional<char32_t> EntityChar(std::string_view entity) {
-  if (entity.size() < 3 || entity.front() != '&' || entity.back() != ';') return std::nullopt;
-  const std::string_view body = entity.substr(1, entity.size() - 2);
-  if (body[0] != '#') return NamedEntity(body);
-  const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
-  const std::string_view digits = body.substr(hex ? 2 : 1);
-  if (digits.empty() || digits.size() > 7) return std::nullopt;
-  char32_t value = 0;
-  for (const char d : digits) {
-    const int digit = d >= '0' && d <= '9'          ? d - '0'
-                      : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                      : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
-                                                    : -1;
-    if (digit < 0) return std::nullopt;
-    value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-  }
-  if (value == 0 || value > 0x10FFFF) return 0xFFFD;  // as CommonMark has it; refused as a character
-  return value;
-}
-
 class MarkdownReader {
  public:
   MarkdownReader(std::string_view text, const ReadingOptions& options)
-      : text_(text), options_(options), places_(text), assembler_(result_.warnings, options) {}
+      : text_(text),
+        options_(options),
+        places_(text),
+        assembler_(result_.warnings, options),
+        inline_(assembler_, places_, result_.warnings) {}
 
   ParseResult Read();
 
@@ -167,17 +136,11 @@ class MarkdownReader {
   // Inline text.
   bool InFile(const char* text) const;
   size_t OffsetOf(const char* text) const;
-  bool AppendText(std::string_view text, size_t offset, uint8_t style);
-  std::optional<std::string_view> BytesOf(char32_t c, size_t offset);
-  bool AppendChar(char32_t c, size_t offset, uint8_t style);
-  bool AppendEntity(std::string_view entity, size_t offset, uint8_t style);
-  bool AppendMarks(char32_t c, int count, bool opening);
   void TakeInline(std::vector<StyledChar>& chars, std::vector<size_t>& offsets);
-  void PlaceDueMarks(size_t offset);
-  uint8_t CurrentStyle() const;
   bool AppendLinkAddress(const MD_SPAN_A_DETAIL& link);
   int LeaveSpan(MD_SPANTYPE type, void* detail);
-  bool AppendAttribute(const MD_ATTRIBUTE& attribute, std::vector<StyledChar>& out);
+  bool ReadAttribute(const MD_ATTRIBUTE& attribute, std::vector<StyledChar>& out);
+  bool InlineRead(bool ok) { return ok || Fail(inline_.fault()); }
 
   // Footnotes.
   void IndexFootnotes();
@@ -245,14 +208,8 @@ class MarkdownReader {
   bool blank_pending_ = false;
   size_t lines_at_section_start_ = 0;
 
-  std::vector<StyledChar> inline_;
-  std::vector<size_t> inline_offsets_;
+  InlineText inline_;
   size_t last_offset_ = 0;
-  size_t marks_due_from_ = SIZE_MAX;  // opening marks whose place is that of the text after them
-  int em_depth_ = 0;
-  int strong_depth_ = 0;
-  int code_depth_ = 0;
-  std::vector<size_t> link_starts_;  // where each open link's text starts in inline_
   bool image_warning_due_ = false;
   int html_warned_line_ = 0;
 
@@ -260,7 +217,6 @@ class MarkdownReader {
   std::string verbatim_text_;  // code page 437 bytes, lines ended by '\n'
   std::vector<size_t> verbatim_line_offsets_;
   bool verbatim_place_due_ = false;
-  bool in_heading_ = false;
   std::optional<Table> table_;
   bool in_table_head_ = false;
   Align cell_align_ = Align::kLeft;
@@ -419,7 +375,7 @@ int MarkdownReader::EnterBlock(MD_BLOCKTYPE type, void* detail) {
       EnterItem(*static_cast<MD_BLOCK_LI_DETAIL*>(detail));
       break;
     case MD_BLOCK_H:
-      in_heading_ = true;
+      inline_.SetInHeading(true);
       break;
     case MD_BLOCK_CODE:
     case MD_BLOCK_HTML:
@@ -459,7 +415,7 @@ int MarkdownReader::LeaveBlock(MD_BLOCKTYPE type, void* detail) {
       EndBlock();
       break;
     case MD_BLOCK_H:
-      in_heading_ = false;
+      inline_.SetInHeading(false);
       ok = Heading(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level);
       break;
     case MD_BLOCK_CODE:
@@ -493,26 +449,23 @@ int MarkdownReader::LeaveBlock(MD_BLOCKTYPE type, void* detail) {
   return ok && !failed_ ? 0 : 1;
 }
 
-// Inline code between backticks, so that it stands apart from the prose around it; struck text
-// between the "~~" it is written with.
 int MarkdownReader::EnterSpan(MD_SPANTYPE type, void*) {
   bool ok = true;
   switch (type) {
     case MD_SPAN_EM:
-      ++em_depth_;
+      inline_.OpenEmphasis();
       break;
     case MD_SPAN_STRONG:
-      ++strong_depth_;
+      inline_.OpenStrong();
       break;
     case MD_SPAN_CODE:
-      ++code_depth_;
-      ok = AppendMarks('`', 1, true);
+      ok = InlineRead(inline_.OpenCode(last_offset_));
       break;
     case MD_SPAN_DEL:
-      ok = AppendMarks('~', 2, true);
+      ok = InlineRead(inline_.OpenStrike(last_offset_));
       break;
     case MD_SPAN_A:
-      link_starts_.push_back(inline_.size());
+      inline_.OpenLink();
       break;
     case MD_SPAN_IMG:
       // Its place is that of its text, which comes next.
@@ -528,17 +481,16 @@ int MarkdownReader::LeaveSpan(MD_SPANTYPE type, void* detail) {
   bool ok = true;
   switch (type) {
     case MD_SPAN_EM:
-      --em_depth_;
+      inline_.CloseEmphasis();
       break;
     case MD_SPAN_STRONG:
-      --strong_depth_;
+      inline_.CloseStrong();
       break;
     case MD_SPAN_CODE:
-      ok = AppendMarks('`', 1, false);
-      --code_depth_;
+      ok = InlineRead(inline_.CloseCode(last_offset_));
       break;
     case MD_SPAN_DEL:
-      ok = AppendMarks('~', 2, false);
+      ok = InlineRead(inline_.CloseStrike(last_offset_));
       break;
     case MD_SPAN_A:
       ok = AppendLinkAddress(*static_cast<MD_SPAN_A_DETAIL*>(detail));
@@ -578,12 +530,11 @@ size_t MarkdownReader::OffsetOf(const char* text) const {
 int MarkdownReader::Text(MD_TEXTTYPE type, std::string_view text) {
   const size_t offset = OffsetOf(text.data());
   last_offset_ = offset;
-  PlaceDueMarks(offset);
+  inline_.PlaceDueMarks(offset);
   if (image_warning_due_) {
     Warn(offset, "an image cannot be shown in a book: its text is shown instead");
     image_warning_due_ = false;
   }
-  const uint8_t style = CurrentStyle();
   bool ok = true;
   if (verbatim_ != Verbatim::kNone) {
     if (verbatim_ == Verbatim::kHtml && verbatim_text_.empty()) {
@@ -605,8 +556,8 @@ int MarkdownReader::Text(MD_TEXTTYPE type, std::string_view text) {
         continue;
       }
       const Utf8Char c = DecodeUtf8Char(text.substr(i));
-      const std::optional<std::string_view> bytes = BytesOf(c.code_point, offset + i);
-      ok = bytes.has_value();
+      const std::optional<std::string_view> bytes = inline_.BytesOf(c.code_point, offset + i);
+      ok = InlineRead(bytes.has_value());
       if (ok) verbatim_text_ += *bytes;
       i += c.length - 1;
     }
@@ -614,15 +565,13 @@ int MarkdownReader::Text(MD_TEXTTYPE type, std::string_view text) {
   }
   switch (type) {
     case MD_TEXT_SOFTBR:
-      inline_.push_back({' ', style});
-      inline_offsets_.push_back(offset);
+      inline_.AppendSoftBreak(offset);
       break;
     case MD_TEXT_BR:
-      inline_.push_back({kLineBreak, 0});
-      inline_offsets_.push_back(offset);
+      inline_.AppendHardBreak(offset);
       break;
     case MD_TEXT_ENTITY:
-      ok = AppendEntity(text, offset, style);
+      ok = InlineRead(inline_.AppendEntity(text, offset));
       break;
     case MD_TEXT_HTML: {
       const int line = places_.LineOf(offset);
@@ -630,118 +579,36 @@ int MarkdownReader::Text(MD_TEXTTYPE type, std::string_view text) {
         Warn(offset, "raw HTML cannot be shown in a book: it is shown as it is written");
         html_warned_line_ = line;
       }
-      ok = AppendText(text, offset, style);
+      ok = InlineRead(inline_.AppendText(text, offset));
       break;
     }
     default:
-      ok = AppendText(text, offset, style);
+      ok = InlineRead(inline_.AppendText(text, offset));
       break;
   }
   return ok ? 0 : 1;
 }
 
-uint8_t MarkdownReader::CurrentStyle() const {
-  uint8_t style = 0;
-  if (em_depth_ > 0) style |= kItalic;
-  if (strong_depth_ > 0 || in_heading_) style |= kBold;
-  if (code_depth_ > 0) style = kNoBreak;  // code as it stands, emphasis and all
-  return style;
-}
-
-bool MarkdownReader::AppendText(std::string_view text, size_t offset, uint8_t style) {
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Char c = DecodeUtf8Char(text.substr(i));
-    if (c.status != Utf8Char::kChar) return Fail(places_.At(offset + i, "invalid UTF-8"));
-    if (!AppendChar(c.code_point, offset + i, style)) return false;
-    i += c.length;
-  }
-  return true;
-}
-
-// The bytes of a character, its nearest form where code page 437 lacks it; its place in the
-// file is worked out only when the warning or the fault needs it.
-std::optional<std::string_view> MarkdownReader::BytesOf(char32_t c, size_t offset) {
-  const auto place = [&] {
-    const Diagnostic at = places_.At(offset, "");
-    return SourcePlace{at.line, at.column};
-  };
-  Diagnostic error;
-  const std::optional<std::string_view> bytes = assembler_.Bytes(c, place, error);
-  if (!bytes) Fail(std::move(error));
-  return bytes;
-}
-
-bool MarkdownReader::AppendChar(char32_t c, size_t offset, uint8_t style) {
-  const std::optional<std::string_view> bytes = BytesOf(c, offset);
-  if (!bytes) return false;
-  for (const char b : *bytes) {
-    // A tab between words is a blank like any other; in code it stands.
-    const bool blank = b == '\t' && !(style & kNoBreak);
-    inline_.push_back({blank ? uint8_t{' '} : static_cast<uint8_t>(b), style});
-    inline_offsets_.push_back(offset);
-  }
-  return true;
-}
-
-bool MarkdownReader::AppendEntity(std::string_view entity, size_t offset, uint8_t style) {
-  if (const auto c = EntityChar(entity)) return AppendChar(*c, offset, style);
-  Warn(offset, "unknown entity " + std::string(entity) + ": it is shown as it is written");
-  return AppendText(entity, offset, style);
-}
-
-// Marks of the reading's own (the backticks around code, the tildes around struck text),
-// converted as the text's characters are. Those that open a span take the place of the text after
-// them, where a line that starts with them comes from.
-bool MarkdownReader::AppendMarks(char32_t c, int count, bool opening) {
-  const size_t first = inline_.size();
-  const uint8_t style = c == '`' ? static_cast<uint8_t>(kNoBreak | kCodeMark) : CurrentStyle();
-  for (int i = 0; i < count; ++i) {
-    if (!AppendChar(c, last_offset_, style)) return false;
-  }
-  if (opening && marks_due_from_ == SIZE_MAX) marks_due_from_ = first;
-  return true;
-}
-
-void MarkdownReader::PlaceDueMarks(size_t offset) {
-  if (marks_due_from_ == SIZE_MAX) return;
-  for (size_t i = marks_due_from_; i < inline_offsets_.size(); ++i) inline_offsets_[i] = offset;
-  marks_due_from_ = SIZE_MAX;
-}
-bool MarkdownReader::AppendAttribute(const MD_ATTRIBUTE& attribute, std::vector<StyledChar>& out) {
-  std::vector<StyledChar> kept;
-  inline_.swap(kept);
-  const size_t offsets_before = inline_offsets_.size();
-  bool ok = true;
-  for (unsigned i = 0; attribute.substr_offsets[i] < attribute.size && ok; ++i) {
+// An attribute's text (a link's address) read apart from the inline text, as it is written.
+bool MarkdownReader::ReadAttribute(const MD_ATTRIBUTE& attribute, std::vector<StyledChar>& out) {
+  InlineText text(assembler_, places_, result_.warnings);
+  text.KeepAsWritten();
+  for (unsigned i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
     const std::string_view part(attribute.text + attribute.substr_offsets[i],
                                 attribute.substr_offsets[i + 1] - attribute.substr_offsets[i]);
     const size_t offset = OffsetOf(part.data());
-    ok = attribute.substr_types[i] == MD_TEXT_ENTITY ? AppendEntity(part, offset, kNoBreak)
-                                                     : AppendText(part, offset, kNoBreak);
+    const bool ok = attribute.substr_types[i] == MD_TEXT_ENTITY ? text.AppendEntity(part, offset)
+                                                                : text.AppendText(part, offset);
+    if (!ok) return Fail(text.fault());
   }
-  inline_.swap(kept);
-  inline_offsets_.resize(offsets_before);
-  out = std::move(kept);
-  return ok;
+  out = std::move(text.chars());
+  return true;
 }
 
-// A link shows its text, and then its address where that is not the same.
 bool MarkdownReader::AppendLinkAddress(const MD_SPAN_A_DETAIL& link) {
-  const size_t start = link_starts_.back();
-  link_starts_.pop_back();
   std::vector<StyledChar> address;
-  if (!AppendAttribute(link.href, address)) return false;
-  std::string shown;
-  for (size_t i = start; i < inline_.size(); ++i) shown += static_cast<char>(inline_[i].byte);
-  std::string written;
-  for (const StyledChar& c : address) written += static_cast<char>(c.byte);
-  if (written.empty() || written == shown || written == "mailto:" + shown) return true;
-  const size_t offset = inline_offsets_.empty() ? last_offset_ : inline_offsets_.back();
-  inline_.push_back({' ', 0});
-  inline_.push_back({'(', kNoBreak});
-  inline_.insert(inline_.end(), address.begin(), address.end());
-  inline_.push_back({')', kNoBreak});
-  inline_offsets_.resize(inline_.size(), offset);
+  if (!ReadAttribute(link.href, address)) return false;
+  inline_.CloseLink(address, last_offset_);
   return true;
 }
 
@@ -839,11 +706,7 @@ bool MarkdownReader::EmitCode(std::string bytes, int source_line) {
 
 // The inline text read so far, moved out, with its footnote references numbered.
 void MarkdownReader::TakeInline(std::vector<StyledChar>& chars, std::vector<size_t>& offsets) {
-  chars.clear();
-  offsets.clear();
-  chars.swap(inline_);
-  offsets.swap(inline_offsets_);
-  marks_due_from_ = SIZE_MAX;
+  inline_.Take(chars, offsets);
   NumberReferences(chars, offsets);
 }
 
@@ -857,14 +720,13 @@ bool MarkdownReader::FlushParagraph() {
 
 // Inline text filled into lines of the width left beside the indentation.
 bool MarkdownReader::EmitWrapped(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets) {
-  std::vector<WordLine> lines = FillLines(chars, std::max(Width() - Indent(), kNarrowest), false);
-  if (lines.empty()) return true;
   // Indented lines start with blanks, so only lines at the left edge can start with a mark.
-  if (Indent() == 0) KeepMarksOffLineStarts(chars, lines);
-  if (!StartLine(places_.LineOf(offsets[lines.front().front().begin]))) return false;
-  for (const WordLine& line : lines) {
-    const int source_line = places_.LineOf(offsets[line.front().begin]);
-    if (!Emit(Prefix() + StyledBytes(JoinWords(chars, line)), source_line, false)) return false;
+  const int room = std::max(Width() - Indent(), kNarrowest);
+  const std::vector<WrappedLine> lines = WrapWords(chars, room, Indent() == 0);
+  if (lines.empty()) return true;
+  if (!StartLine(places_.LineOf(offsets[lines.front().first]))) return false;
+  for (const WrappedLine& line : lines) {
+    if (!Emit(Prefix() + StyledBytes(line.chars), places_.LineOf(offsets[line.first]), false)) return false;
   }
   return true;
 }
@@ -888,7 +750,7 @@ bool MarkdownReader::Heading(unsigned level) {
   std::vector<size_t> offsets;
   TakeInline(chars, offsets);
   for (StyledChar& c : chars) {
-    if (c.byte == kLineBreak) c.byte = ' ';
+    if (c.byte == kHardBreak) c.byte = ' ';
   }
   const size_t offset = offsets.empty() ? EmptyHeadingOffset() : offsets.front();
   const bool in_note = note_read_ != nullptr;
@@ -1020,7 +882,7 @@ void MarkdownReader::EndCell() {
   TakeInline(cell.chars, offsets);
   if (row.source_line == 0 && !offsets.empty()) row.source_line = places_.LineOf(offsets.front());
   for (StyledChar& c : cell.chars) {
-    if (c.byte == kLineBreak || c.byte == '\t') c = {' ', c.style};
+    if (c.byte == kHardBreak || c.byte == '\t') c = {' ', c.style};
   }
   row.cells.push_back(std::move(cell));
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "book/book_area.h"
+#include "book/book_area_layout.h"
 #include "book/book_image.h"
 
 namespace quire {

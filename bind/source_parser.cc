@@ -6,8 +6,8 @@
 #include "bind/header_directives.h"
 #include "bind/line_checks.h"
 #include "bind/text_line.h"
-#include "bind/utf8.h"
 #include "book/book_image.h"
+#include "text/utf8.h"
 
 namespace quire {
 

@@ -6,9 +6,9 @@
 #include "bind/man_reader.h"
 #include "bind/markdown_reader.h"
 #include "bind/text_reader.h"
-#include "bind/utf8.h"
 #include "book/book_image.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace quire {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "bind/utf8.h"
 #include "text/cp437.h"
 #include "text/strings.h"
+#include "text/utf8.h"
 
 namespace quire {
 namespace {

@@ -24,6 +24,26 @@ void SplitCommand(std::string_view command, ProgramMarker& marker) {
   if (first != std::string_view::npos) marker.parameters = std::string(command.substr(first));
 }
 
+// Reads the marker at the start of `text` into `marker`, or says what it lacks.
+MarkerLack ReadMarker(std::string_view text, ProgramMarker& marker) {
+  size_t i = kProgramMarkerStart.size();
+  ReadOption(text, i, marker);
+  ReadOption(text, i, marker);
+  const size_t colon = text.find(':', i);
+  if (colon == std::string_view::npos) {
+    const bool bracket = text.find(']', kProgramMarkerStart.size()) != std::string_view::npos;
+    return bracket ? MarkerLack::kColon : MarkerLack::kColonAndBracket;
+  }
+  // A "]" right after the colon belongs to the command text.
+  const size_t close = text.find(']', colon + 2);
+  if (close == std::string_view::npos) return MarkerLack::kBracket;
+  const std::string_view command = text.substr(colon + 1, close - colon - 1);
+  SplitCommand(command, marker);
+  marker.length = close + 1;
+  marker.command_length = command.size();
+  return MarkerLack::kNothing;
+}
+
 }  // namespace
 
 std::optional<ProgramMarker> ReadProgramMarker(std::string_view text) {
@@ -35,19 +55,14 @@ std::optional<ProgramMarker> ReadProgramMarker(std::string_view text) {
 std::optional<ProgramMarker> ReadProgramMarkerOfAnyLength(std::string_view text) {
   if (!text.starts_with(kProgramMarkerStart)) return std::nullopt;
   ProgramMarker marker;
-  size_t i = kProgramMarkerStart.size();
-  ReadOption(text, i, marker);
-  ReadOption(text, i, marker);
-  const size_t colon = text.find(':', i);
-  if (colon == std::string_view::npos) return std::nullopt;
-  // A "]" right after the colon belongs to the command text.
-  const size_t close = text.find(']', colon + 2);
-  if (close == std::string_view::npos) return std::nullopt;
-  const std::string_view command = text.substr(colon + 1, close - colon - 1);
-  SplitCommand(command, marker);
-  marker.length = close + 1;
-  marker.command_length = command.size();
+  if (ReadMarker(text, marker) != MarkerLack::kNothing) return std::nullopt;
   return marker;
+}
+
+MarkerLack WhatMarkerLacks(std::string_view text) {
+  if (!text.starts_with(kProgramMarkerStart)) return MarkerLack::kNothing;
+  ProgramMarker marker;
+  return ReadMarker(text, marker);
 }
 
 size_t HiddenPrefixLength(std::string_view text) {

@@ -35,6 +35,13 @@ std::optional<ProgramMarker> ReadProgramMarker(std::string_view text);
 // is still a marker, for the run to say so.
 std::optional<ProgramMarker> ReadProgramMarkerOfAnyLength(std::string_view text);
 
+// What a text that begins with "[X" lacks for ReadProgramMarkerOfAnyLength to read a marker in
+// it: the colon after the options (with or without any "]" after "[X", for without one the screen
+// hides the whole text), or the "]" after the colon. kNothing for a marker and for a text that
+// does not begin with "[X".
+enum class MarkerLack { kNothing, kColon, kColonAndBracket, kBracket };
+MarkerLack WhatMarkerLacks(std::string_view text);
+
 // How many leading characters of `text` the screen does not show: the screen-only mark; else a
 // program marker, as ReadProgramMarker reads it, or, where its grammar does not cover the text,
 // up to the first "]" after "[X" (the whole text when there is none); else none.

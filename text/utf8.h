@@ -48,6 +48,11 @@ constexpr Utf8Char DecodeUtf8Char(std::string_view bytes) {
   return {Utf8Char::kChar, length, c};
 }
 
+// Decodes `bytes` into code points. Returns false at the first ill-formed sequence (a stray
+// continuation byte, a cut-off sequence, an overlong form, a surrogate or a value past U+10FFFF),
+// and then `bad_index` is the number of code points decoded before it.
+bool DecodeUtf8(std::string_view bytes, std::u32string& out, size_t& bad_index);
+
 // One code point as UTF-8.
 std::string EncodeUtf8(char32_t c);
 

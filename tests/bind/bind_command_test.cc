@@ -12,7 +12,7 @@
 
 #include "bind/book_compiler.h"
 #include "bind/source_parser.h"
-#include "book/book_area.h"
+#include "book/book_area_layout.h"
 #include "book/book_image.h"
 #include "tests/bind/bind_rig.h"
 #include "version.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bind/bind_command.h"
-#include "book/book_area.h"
+#include "book/book_area_layout.h"
 #include "book/book_image.h"
 #include "book/image_builder.h"
 #include "tests/support/temp_folder.h"

@@ -183,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeptLine{"ScreenOnlyMark", "-C- the ", "-C-\x84"},
         KeptLine{"ProgramMarker", "[X:ed the]the rest", "[X:ed the]" + LinePacker().Pack("the rest")},
         KeptLine{"MarkerWithoutClose", "[X:ed the", "[X:ed the"},
+        // The "]" right after the colon is the command's: the marker, as the reader hides it, runs
+        // to the second "]".
+        KeptLine{"BracketRightAfterTheColon", "[X:]the]the rest", "[X:]the]" + LinePacker().Pack("the rest")},
         KeptLine{"MarkerAfterScreenOnly", "-C-[X the", "-C-[X\x97"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -195,6 +198,8 @@ TEST(LinePackerTest, PackedLinesReadAsTheUnpackedOnes) {
       "-C- the screen only line",
       "-C-[X:prog the]both prefixes",
       "[X:prog the] the marker stays whole",
+      "[X:]a]x and the rest",
+      "[X:]the]the rest",
       "[X no close, so the line is hidden",
       "caf\x82 and the others",
       "\x01 a smile at the start",

@@ -91,6 +91,37 @@ INSTANTIATE_TEST_SUITE_P(Lines, UncoveredMarkerTest,
                                            UncoveredCase{"EmptyLine", "", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LackCase {
+  const char* name;
+  const char* text;
+  MarkerLack lack;
+};
+
+void PrintTo(const LackCase& c, std::ostream* os) { *os << c.name; }
+
+class MarkerLackTest : public ::testing::TestWithParam<LackCase> {};
+
+TEST_P(MarkerLackTest, SaysWhatKeepsTheTextFromBeingAMarker) {
+  EXPECT_EQ(WhatMarkerLacks(GetParam().text), GetParam().lack);
+  EXPECT_EQ(GetParam().lack == MarkerLack::kNothing, ReadProgramMarkerOfAnyLength(GetParam().text).has_value() ||
+                                                         !std::string_view(GetParam().text).starts_with("[X"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MarkerLackTest,
+    ::testing::Values(LackCase{"AMarker", "[X -P:a]b", MarkerLack::kNothing},
+                      LackCase{"ACommandOfAnyLength", "[X:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                                                      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa]b",
+                               MarkerLack::kNothing},
+                      LackCase{"NoMarkerStart", "plain [X:a]", MarkerLack::kNothing},
+                      LackCase{"NoColon", "[X a] text", MarkerLack::kColon},
+                      // The option slot takes the colon as its letter.
+                      LackCase{"ColonReadAsAnOption", "[X-:a]b", MarkerLack::kColon},
+                      LackCase{"NoColonNorBracket", "[X no colon", MarkerLack::kColonAndBracket},
+                      LackCase{"NoBracketAfterTheColon", "[X:a", MarkerLack::kBracket},
+                      LackCase{"OnlyTheBracketRightAfterTheColon", "[X:]", MarkerLack::kBracket}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HiddenPrefixTest, TheScreenOnlyMarkComesFirst) {
   EXPECT_EQ(HiddenPrefixLength("-C-text"), 3u);
   EXPECT_EQ(HiddenPrefixLength("-C-[X:a]b"), 3u);  // only the mark: the marker is shown

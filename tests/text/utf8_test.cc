@@ -26,6 +26,31 @@ TEST(WithControlsShownTest, ControlBytesAreShownAndNeverSent) {
   for (const auto& c : cases) EXPECT_EQ(WithControlsShown(c.text), c.shown) << c.shown;
 }
 
+TEST(DecodeUtf8Test, DecodesWholeTextOrSaysHowManyCharactersCameBeforeTheFault) {
+  const struct {
+    std::string bytes;
+    bool ok;
+    std::u32string chars;  // decoded before the fault, or all of them
+    size_t bad_index;
+  } cases[] = {
+      {"", true, U"", 0},
+      {"caf\xC3\xA9 \xE2\x86\x91 \xF0\x9F\x98\x80", true, U"caf\u00e9 \u2191 \U0001F600", 0},
+      {"ab\x80", false, U"ab", 2},             // a stray continuation byte
+      {"a\xC3", false, U"a", 1},               // cut off at the end
+      {"\xC3\xA9\xE2\x86x", false, U"\u00e9", 1},  // cut off by a character
+      {"\xC0\xAF", false, U"", 0},             // an overlong form
+      {"x\xED\xA0\x80", false, U"x", 1},        // a surrogate
+      {"\xF4\x90\x80\x80", false, U"", 0},     // past U+10FFFF
+  };
+  for (const auto& c : cases) {
+    std::u32string chars = U"left over";
+    size_t bad_index = 0;
+    EXPECT_EQ(DecodeUtf8(c.bytes, chars, bad_index), c.ok) << WithControlsShown(c.bytes);
+    EXPECT_EQ(bad_index, c.bad_index) << WithControlsShown(c.bytes);
+    EXPECT_EQ(chars, c.chars) << WithControlsShown(c.bytes);
+  }
+}
+
 TEST(HexByteTest, TwoUpperCaseDigits) {
   EXPECT_EQ(HexByte(0x00), "00");
   EXPECT_EQ(HexByte(0x1B), "1B");
