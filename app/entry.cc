@@ -62,8 +62,8 @@ int ShowBook(BookImage& image, const ColourArgument& colour, const ReaderIdentit
   const TerminalSize size = terminal->Size();
   if (size.columns < kMinimumColumns || size.rows < kMinimumRows) {
     terminal.reset();
-    std::fprintf(stderr, "%s: the terminal is %d x %d; Quire needs at least %d x %d\n", identity.program.c_str(),
-                 size.columns, size.rows, kMinimumColumns, kMinimumRows);
+    std::fprintf(stderr, "%s: the terminal is %d x %d; Quire needs at least %d x %d\n",
+                 identity.program.c_str(), size.columns, size.rows, kMinimumColumns, kMinimumRows);
     return 1;
   }
   const ReaderSettings settings = {

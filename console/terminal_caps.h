@@ -77,8 +77,8 @@ struct TerminalSettings {
 
 // The capabilities of terminal type `term` (nullptr: none) from terminfo. Nothing is written to
 // the terminal. A type terminfo does not know gets xterm's strings and the plain ECMA-48 subset
-// of functions (no background-colour erase); "dumb" places no cursor, known or not. Colours: see the README's table; NO_COLOR gives 0,
-// and QUIRE_COLORS, when valid, decides over both.
+// of functions (no background-colour erase); "dumb" places no cursor, known or not. Colours: see
+// the README's table; NO_COLOR gives 0, and QUIRE_COLORS, when valid, decides over both.
 TerminalCaps CapsFromTerminfo(const char* term, const TerminalSettings& settings);
 TerminalCaps CapsFromTerminfo(const char* term, bool utf8_locale, bool no_color);
 

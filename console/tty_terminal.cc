@@ -167,7 +167,8 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
   TerminalCaps caps = CapsOfThisTerminal();
   if (!caps.places_cursor) {
     const char* term = std::getenv("TERM");
-    error = std::string("this terminal (TERM=") + (term != nullptr ? term : "") + ") cannot show a full screen";
+    error = std::string("this terminal (TERM=") + (term != nullptr ? term : "");
+    error += ") cannot show a full screen";
     return nullptr;
   }
   if (!isatty(kIn) && !KeysFromControllingTerminal()) {

@@ -40,8 +40,8 @@ std::string CellBytes(LineDecoder& decoder, const ScreenStartResult& start) {
 std::string ShownLineText(LineDecoder& decoder, uint16_t line, std::string_view margin) {
   if (line == 0 || line > decoder.book().LineCount()) return {};
   const ScreenStartResult start = decoder.ScreenStart(line);
-  const std::string bytes =
-      start.kind == LineKind::PlainLine ? PlainBytes(decoder, line, start, margin) : CellBytes(decoder, start);
+  const bool plain = start.kind == LineKind::PlainLine;
+  const std::string bytes = plain ? PlainBytes(decoder, line, start, margin) : CellBytes(decoder, start);
   std::string text;
   for (const char b : bytes) text += Cp437Glyph(static_cast<uint8_t>(b));
   text.erase(text.find_last_not_of(' ') + 1);

@@ -102,9 +102,11 @@ TEST(InfoTextTest, ABookOtherThanTheGuideIsNamedAndTheGuideIsNot) {
   const ReaderIdentity untitled{"moby", "", false};
   const std::string guide_help = InfoText(InfoRequest::kHelp, guide);
   const std::string book_help = InfoText(InfoRequest::kHelp, book);
-  EXPECT_TRUE(guide_help.starts_with("Usage: quire [SCHEME]\n       quire --help | --version\n")) << guide_help;
+  EXPECT_TRUE(guide_help.starts_with("Usage: quire [SCHEME]\n       quire --help | --version\n"))
+      << guide_help;
   EXPECT_TRUE(guide_help.ends_with("\nThe whole guide: man quire\n")) << guide_help;
-  EXPECT_TRUE(book_help.starts_with("Moby Dick, a book in a Quire reader.\n\nUsage: moby [SCHEME]\n")) << book_help;
+  EXPECT_TRUE(book_help.starts_with("Moby Dick, a book in a Quire reader.\n\nUsage: moby [SCHEME]\n"))
+      << book_help;
   EXPECT_EQ(book_help.find("man quire"), std::string::npos) << book_help;
   EXPECT_EQ(book_help.find("Usage: quire"), std::string::npos) << book_help;
   const std::string guide_version = InfoText(InfoRequest::kVersion, guide);

@@ -87,13 +87,15 @@ TEST(CapsFromTerminfoTest, OnlyATerminalWithCursorAddressingPlacesTheCursor) {
   for (const auto& [term, places] : {std::pair<const char*, bool>{"xterm-256color", true}, {"xterm", true},
                                      {"screen", true}, {"linux", true}, {"vt100", true}, {"dumb", false},
                                      {"no-such-terminal-anywhere", true}, {nullptr, true}}) {
-    EXPECT_EQ(CapsFromTerminfo(term, true, false).places_cursor, places) << (term != nullptr ? term : "no TERM");
+    EXPECT_EQ(CapsFromTerminfo(term, true, false).places_cursor, places)
+        << (term != nullptr ? term : "no TERM");
   }
   testing::TempFolder folder;
   const std::string source = folder.At("entries.src");
-  std::ofstream(source) << "quire-glass|a terminal that prints line by line,\n\tam, cols#80, bel=^G, cr=\\r, "
-                           "cud1=\\n, ind=\\n,\n"
-                           "quire-placed|the same with cursor addressing,\n\tcup=\\E[%i%p1%d;%p2%dH, use=quire-glass,\n";
+  std::ofstream(source) << "quire-glass|a terminal that prints line by line,\n"
+                           "\tam, cols#80, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n"
+                           "quire-placed|the same with cursor addressing,\n"
+                           "\tcup=\\E[%i%p1%d;%p2%dH, use=quire-glass,\n";
   const std::string tic = "tic -x -o " + folder.At("terminfo") + " " + source + " 2>/dev/null";
   if (std::system(tic.c_str()) != 0) GTEST_SKIP() << "tic cannot compile a terminfo entry here";
   const TerminfoFolder entries(folder.At("terminfo"));

@@ -380,13 +380,15 @@ TEST(TtyTerminalTest, OpenNeedsATerminalThatPlacesItsCursorAndKeysFromOne) {
       {.in = "/dev/null", .reported = "opened k"},
       {.in = "/dev/null",
        .controlling = false,
-       .reported = "standard input is not a terminal, and /dev/tty cannot be opened: No such device or address"},
+       .reported =
+           "standard input is not a terminal, and /dev/tty cannot be opened: No such device or address"},
       {.term = "dumb", .reported = "this terminal (TERM=dumb) cannot show a full screen"},
       {.in = "/dev/null", .term = "dumb", .reported = "this terminal (TERM=dumb) cannot show a full screen"},
   };
   for (const OpenCase& c : cases) {
     const OpenOutcome outcome = OpenWith(c);
-    const std::string what = std::string(c.in ? c.in : "tty") + " > " + (c.out ? c.out : "tty") + " TERM=" + c.term;
+    const std::string what =
+        std::string(c.in ? c.in : "tty") + " > " + (c.out ? c.out : "tty") + " TERM=" + c.term;
     EXPECT_EQ(outcome.reports, c.reported) << what;
     // A terminal that is not opened is sent nothing; an opened one its start.
     EXPECT_EQ(outcome.written.empty(), !std::string_view(c.reported).starts_with("opened")) << what;

@@ -96,13 +96,16 @@ expect_eq "$rc:$err" "2:quire: unknown option '--foo'"$'\n'"$usage" "an unknown 
 # --- Standard output a pipe or a file: the whole book as text, UTF-8 with LF line ends, exit 0,
 # as a pager writes a file it is not showing; the same with standard input a terminal.
 guide_source="$(dirname "$0")/../../docs/guide.quire"
-guide_lines=$("$BIND" "$guide_source" --reader "$UNBOUND" -o "$E2E_DIR/guide" 2>&1 | sed -n 's/^.*guide\.quire: \([0-9]*\) lines.*/\1/p')
+guide_lines=$("$BIND" "$guide_source" --reader "$UNBOUND" -o "$E2E_DIR/guide" 2>&1 |
+  sed -n 's/^.*guide\.quire: \([0-9]*\) lines.*/\1/p')
 "$QUIRE" </dev/null 2>"$E2E_DIR/err" | cat >"$E2E_DIR/piped.txt"
 expect_eq "${PIPESTATUS[0]}:$(cat "$E2E_DIR/err")" "0:" "quire | cat: exit status and standard error"
-expect_eq "$(head -n 2 "$E2E_DIR/piped.txt")" $'  Welcome to Quire\n  ════════════════' "quire | cat: the first heading"
-expect_eq "$(wc -l <"$E2E_DIR/piped.txt")" "$guide_lines" "quire | cat: one line for each line of the guide"
+expect_eq "$(head -n 2 "$E2E_DIR/piped.txt")" $'  Welcome to Quire\n  ════════════════' \
+  "quire | cat: the first heading"
+expect_eq "$(wc -l <"$E2E_DIR/piped.txt")" "$guide_lines" "quire | cat: a line for each line of the guide"
 iconv -f UTF-8 -t UTF-8 "$E2E_DIR/piped.txt" >/dev/null || fail "quire | cat: the text is not UTF-8"
-LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$E2E_DIR/piped.txt" && fail "quire | cat: a control byte in the text"
+LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$E2E_DIR/piped.txt" &&
+  fail "quire | cat: a control byte in the text"
 "$QUIRE" </dev/null >"$E2E_DIR/redirected.txt" 2>"$E2E_DIR/err" && rc=0 || rc=$?
 expect_eq "$rc:$(cat "$E2E_DIR/err")" "0:" "quire > f: exit status and standard error"
 cmp -s "$E2E_DIR/piped.txt" "$E2E_DIR/redirected.txt" || fail "quire > f differs from quire | cat"
@@ -111,7 +114,8 @@ expect_eq "$(wait_exit)" 0 "quire > f from a terminal: exit status"
 cmp -s "$E2E_DIR/piped.txt" "$E2E_DIR/from_terminal.txt" || fail "quire > f from a terminal differs"
 "$QUIRE" 3 </dev/null | cmp -s - "$E2E_DIR/piped.txt" || fail "a scheme number changed the text"
 "$QUIRE" </dev/null >/dev/full 2>"$E2E_DIR/err" && rc=0 || rc=$?
-expect_eq "$rc:$(cat "$E2E_DIR/err")" "1:quire: cannot write the text: No space left on device" "quire > /dev/full"
+expect_eq "$rc:$(cat "$E2E_DIR/err")" "1:quire: cannot write the text: No space left on device" \
+  "quire > /dev/full"
 # A bound book's text as its screen shows it: emphasis, page marks and the marks the screen hides
 # left out, a stored screen image as its characters, no margin before it.
 cat > "$E2E_DIR/marks.quire" <<'BOOK'
@@ -122,9 +126,11 @@ cat > "$E2E_DIR/marks.quire" <<'BOOK'
 [X -P:date]Show the date
 {x1B}{x4F} Quire {x1B}{x1E}{x18} image
 BOOK
-"$BIND" "$E2E_DIR/marks.quire" --reader "$UNBOUND" -o "$E2E_DIR/marks" >/dev/null || fail "binding the marked book"
+"$BIND" "$E2E_DIR/marks.quire" --reader "$UNBOUND" -o "$E2E_DIR/marks" >/dev/null ||
+  fail "binding the marked book"
 run "$E2E_DIR/marks"
-expect_eq "$rc:$out" $'0: Bold and italic\n Only on the screen.\n Show the date\n Quire ↑ image' "the marked book's text"
+expect_eq "$rc:$out" $'0: Bold and italic\n Only on the screen.\n Show the date\n Quire ↑ image' \
+  "the marked book's text"
 
 # --- Standard input a pipe with standard output a terminal: the keys come from the terminal.
 start 80 25 bash -c "echo piped | \"\$0\"" "$QUIRE"
@@ -136,13 +142,13 @@ expect_eq "$(wait_exit)" 0 "echo | quire: exit status after q"
 terminal_restored
 
 # --- A terminal that cannot place its cursor: said on standard error, nothing sent, exit 1.
-for term in dumb; do
-  E2E_TERM=$term start 80 25 bash -c "\"\$0\" 2>\"\$1\"" "$QUIRE" "$E2E_DIR/dumb.err"
-  expect_eq "$(wait_exit)" 1 "TERM=$term: exit status"
-  expect_eq "$(cat "$E2E_DIR/dumb.err")" "quire: this terminal (TERM=$term) cannot show a full screen" "TERM=$term"
-  expect_eq "$(screen | tr -d ' \n')" "" "TERM=$term: what the terminal shows"
-  terminal_restored
-done
+# (A terminfo entry without cup is the console tests' to show.)
+E2E_TERM=dumb start 80 25 bash -c "\"\$0\" 2>\"\$1\"" "$QUIRE" "$E2E_DIR/dumb.err"
+expect_eq "$(wait_exit)" 1 "TERM=dumb: exit status"
+expect_eq "$(cat "$E2E_DIR/dumb.err")" "quire: this terminal (TERM=dumb) cannot show a full screen" \
+  "TERM=dumb: the message"
+expect_eq "$(screen | tr -d ' \n')" "" "TERM=dumb: what the terminal shows"
+terminal_restored
 
 # --- The install: both programs side by side, both man pages, under DESTDIR and the prefix.
 dest="$E2E_DIR/dest"
@@ -174,12 +180,14 @@ cmp -s "$E2E_DIR/tiny.img" "$E2E_DIR/again.img" || fail "the extracted image did
 # A bound book's --help and --version name the book and the Quire reader, not the guide.
 cp "$E2E_DIR/tiny" "$E2E_DIR/installed-book"
 run "$E2E_DIR/installed-book" --version
-expect_eq "$rc:$out" "0:Installed Book, a book in a Quire reader (quire $QUIRE_VERSION)" "the bound book's --version"
+expect_eq "$rc:$out" "0:Installed Book, a book in a Quire reader (quire $QUIRE_VERSION)" \
+  "the bound book's --version"
 run "$E2E_DIR/installed-book" --help
-expect_eq "$rc:$(head -n 3 <<<"$out")" $'0:Installed Book, a book in a Quire reader.\n\nUsage: installed-book [SCHEME]' \
-  "the bound book's --help"
+expect_eq "$rc:$(head -n 3 <<<"$out")" \
+  $'0:Installed Book, a book in a Quire reader.\n\nUsage: installed-book [SCHEME]' "the bound book's --help"
 grep -qF "man quire" <<<"$out" && fail "the bound book's --help points to a guide it does not hold"
 run "$E2E_DIR/installed-book" --foo
-expect_eq "$rc:$(head -n 1 <<<"$err")" "2:installed-book: unknown option '--foo'" "the bound book's unknown option"
+expect_eq "$rc:$(head -n 1 <<<"$err")" "2:installed-book: unknown option '--foo'" \
+  "the bound book's unknown option"
 
 finish

@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "on the screen\n -C-shown\n"},
         TextCase{"program_marker_hidden", {"[X -P:tool --fast]Run the tool", "[X no colon] rest"}, 0, false,
                  "Run the tool\n rest\n"},
-        TextCase{"screen_image_cells", {"\x1b\x1f" "A\x1b\x70" "B" "C\x1b\x07\x18", "\x1b\x07~/.rc"}, 0, false,
-                 "ABC↑\n~/.rc\n"},
+        TextCase{"screen_image_cells", {"\x1b\x1f" "A\x1b\x70" "B" "C\x1b\x07\x18", "\x1b\x07~/.rc"}, 0,
+                 false, "ABC↑\n~/.rc\n"},
         TextCase{"repeat_tab_and_numeric_codes",
                  {"\x1b\x07-\t|", kNul + "x" + kNul + kNul + "65" + kNul + kNul + "24"}, 0, false,
                  "---------|\nxA↑\n"},
@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "=\n========\n"},
         TextCase{"trailing_blanks_left_off", {"word   ", "\x1b\x07" "A\x1b\x07 \x1b\x07 ", "\t"}, 1, false,
                  " word\nA\n\n"},
-        TextCase{"packed_phrases", {"a\x84" "b", "\x01" "a\x84", "\x01\x1b\x07Z"}, 0, true, "a the b\naä\nZ\n"},
+        TextCase{"packed_phrases", {"a\x84" "b", "\x01" "a\x84", "\x01\x1b\x07Z"}, 0, true,
+                 "a the b\naä\nZ\n"},
         TextCase{"empty_book_lines", {"", "x", ""}, 0, false, "\nx\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
