@@ -25,7 +25,7 @@ constexpr void PutWord(BookArea& area, size_t offset, uint16_t value) {
 constexpr BookArea MakeUnboundArea() {
   BookArea area{};
   area.marker = kBookAreaMarker;
-  constexpr std::string_view title = "Quire";
+  constexpr std::string_view title = kUnboundTitle;
   area.image[header::kSchemeNumber] = 10;
   area.image[header::kBookTitle] = static_cast<uint8_t>(title.size());
   for (size_t i = 0; i < title.size(); ++i) area.image[header::kBookTitle + 1 + i] = static_cast<uint8_t>(title[i]);

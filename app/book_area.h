@@ -3,10 +3,14 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "book/book_image.h"
 
 namespace quire {
+
+// The title of the small book an unbound reader holds, which says how to bind a real one.
+inline constexpr std::string_view kUnboundTitle = "Quire";
 
 // The raw BookImage held in the executable's book area.
 std::span<const uint8_t, kImageSize> BoundImage();

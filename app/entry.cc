@@ -1,5 +1,8 @@
 #include "app/entry.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +14,8 @@
 #include "app/reader.h"
 #include "book/book_image.h"
 #include "console/tty_terminal.h"
+#include "output/plain_text.h"
+#include "text/strings.h"
 
 namespace quire {
 
@@ -35,42 +40,64 @@ int StallLimitMs() {
   return ms >= 1 && ms <= kStallLimitMs ? ms : kStallLimitMs;
 }
 
-}  // namespace
+// Standard output is a pipe or a file: the book's text goes there, as a pager writes a file it
+// is not showing.
+int WriteText(BookImage& image, const ReaderIdentity& identity) {
+  Book book(image);
+  LineDecoder decoder(book);
+  if (WriteBookText(decoder, RepeatChar(' ', image.MarginWidth()), stdout)) return 0;
+  std::fprintf(stderr, "%s: cannot write the text: %s\n", identity.program.c_str(), std::strerror(errno));
+  return 1;
+}
 
-int RunReader(const std::vector<std::string>& args, std::span<const uint8_t, kImageSize> bound_image,
-              std::span<uint8_t> swap_region) {
-  // The arguments are judged before the terminal is touched, so that the message is all the user
-  // sees and stays on the screen, and so that --help and --version work with no terminal at all.
-  const InfoRequest info = ReadInfoRequest(args);
-  if (info != InfoRequest::kNone) {
-    std::fputs(InfoText(info).c_str(), stdout);
-    return 0;
-  }
-  const ColourArgument colour = ReadColourArgument(args);
-  if (colour.invalid) {
-    std::fputs(kInvalidColourMessage, stdout);
-    return 0;
-  }
+// The terminal's whole screen, until the user quits.
+int ShowBook(BookImage& image, const ColourArgument& colour, const ReaderIdentity& identity,
+             std::span<uint8_t> swap_region) {
   std::string error;
   std::unique_ptr<TtyTerminal> terminal = TtyTerminal::Open(error);
   if (!terminal) {
-    std::fprintf(stderr, "quire: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", identity.program.c_str(), error.c_str());
     return 1;
   }
   const TerminalSize size = terminal->Size();
   if (size.columns < kMinimumColumns || size.rows < kMinimumRows) {
     terminal.reset();
-    std::fprintf(stderr, "quire: the terminal is %d x %d; Quire needs at least %d x %d\n",
-                 size.columns, size.rows, kMinimumColumns, kMinimumRows);
+    std::fprintf(stderr, "%s: the terminal is %d x %d; Quire needs at least %d x %d\n",
+                 identity.program.c_str(), size.columns, size.rows, kMinimumColumns, kMinimumRows);
     return 1;
   }
-  BookImage image = BookImage::View(bound_image);
   const ReaderSettings settings = {
       .printer = PrinterDestination(), .stall_limit_ms = StallLimitMs(), .swap_region = swap_region};
   Reader reader(*terminal, image, settings);
   if (reader.Initialise(colour)) reader.Run();
   reader.Shutdown();
   return 0;
+}
+
+}  // namespace
+
+int RunReader(std::string_view argv0, const std::vector<std::string>& args,
+              std::span<const uint8_t, kImageSize> bound_image, std::span<uint8_t> swap_region) {
+  BookImage image = BookImage::View(bound_image);
+  const ReaderIdentity identity = IdentityOf(argv0, image);
+  // The arguments are judged before the terminal is touched, so that the message is all the user
+  // sees and stays on the screen, and so that --help and --version work with no terminal at all.
+  const InfoRequest info = ReadInfoRequest(args);
+  if (info != InfoRequest::kNone) {
+    std::fputs(InfoText(info, identity).c_str(), stdout);
+    return 0;
+  }
+  if (const std::optional<std::string> option = UnknownOption(args)) {
+    std::fputs(UnknownOptionText(*option, identity).c_str(), stderr);
+    return kUsageExitCode;
+  }
+  const ColourArgument colour = ReadColourArgument(args);
+  if (colour.invalid) {
+    std::fputs(kInvalidColourMessage, stdout);
+    return 0;
+  }
+  if (isatty(STDOUT_FILENO) == 0) return WriteText(image, identity);
+  return ShowBook(image, colour, identity, swap_region);
 }
 
 }  // namespace quire

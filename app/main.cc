@@ -6,5 +6,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return quire::RunReader(args, quire::BoundImage(), quire::BookAreaPages());
+  return quire::RunReader(argc > 0 ? argv[0] : "", args, quire::BoundImage(), quire::BookAreaPages());
 }

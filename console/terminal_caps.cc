@@ -109,6 +109,7 @@ void TakeKeys(TerminalKeys& keys) {
 // Reads everything from the entry that setupterm loaded.
 void TakeEntry(TerminalCaps& caps) {
   caps.colours = ColourClass(tigetnum(const_cast<char*>("colors")));
+  caps.places_cursor = HasString("cup");
   TakeFunctions(caps);
   caps.cursor_shape = StringCap("Ss") != nullptr;
   TakeString("Se", caps.cursor_style_reset);
@@ -220,6 +221,8 @@ TerminalCaps CapsFromTerminfo(const char* term, const TerminalSettings& settings
     ApplyFamily(caps, term);
   }
   set_curterm(previous);
+  // Where no terminfo entry is found for it, "dumb" must not be taken for an xterm.
+  if (term != nullptr && std::string_view(term) == "dumb") caps.places_cursor = false;
   if (term != nullptr && StartsWithAny(term, kSyncTerminals)) caps.synchronized_output = true;
   if (settings.no_color) caps.colours = 0;
   if (const int forced = ForcedColours(settings.forced_colours); forced >= 0) caps.colours = forced;

@@ -25,6 +25,9 @@ struct TerminalCaps {
   bool utf8 = true;                  // glyphs as UTF-8; otherwise the alternate set and ASCII
   bool synchronized_output = false;  // the terminal holds a frame back until it is complete
   bool cursor_shape = true;          // the cursor's shape can be set (DECSCUSR)
+  // cup: the cursor can be put on any cell. Without it (TERM=dumb, a printing terminal) there is
+  // no full screen to draw.
+  bool places_cursor = true;
 
   // The functions the writer may use beyond cursor addressing, EL and ED. Each has a fallback,
   // so a terminal without it still gets exact frames, only more bytes.
@@ -75,8 +78,8 @@ struct TerminalSettings {
 
 // The capabilities of terminal type `term` (nullptr: none) from terminfo. Nothing is written to
 // the terminal. A type terminfo does not know gets xterm's strings and the plain ECMA-48 subset
-// of functions (no background-colour erase). Colours: see the README's table; NO_COLOR gives 0,
-// and QUIRE_COLORS, when valid, decides over both.
+// of functions (no background-colour erase); "dumb" places no cursor, known or not. Colours: see
+// the README's table; NO_COLOR gives 0, and QUIRE_COLORS, when valid, decides over both.
 TerminalCaps CapsFromTerminfo(const char* term, const TerminalSettings& settings);
 TerminalCaps CapsFromTerminfo(const char* term, bool utf8_locale, bool no_color);
 

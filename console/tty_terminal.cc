@@ -82,6 +82,19 @@ std::vector<std::string> TooSmallNote(int columns) {
 
 std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// With standard input a pipe or a file, as in `make | quire`, the keys come from the terminal
+// the reader runs in, as a pager takes them: /dev/tty becomes standard input, so that raw mode,
+// the signal handlers' restore and a program the reader runs all meet the terminal there.
+bool KeysFromControllingTerminal() {
+  const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (tty < 0) return false;
+  const bool taken = isatty(tty) == 1 && dup2(tty, kIn) == kIn;
+  const int saved = errno;
+  close(tty);
+  errno = saved;
+  return taken;
+}
+
 // Output that cannot be written for good means the terminal is gone.
 void WriteAll(std::string_view bytes) {
   const char* data = bytes.data();
@@ -107,8 +120,15 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
     error = "standard output is not a terminal";
     return nullptr;
   }
-  if (!isatty(kIn)) {
-    error = "standard input is not a terminal";
+  TerminalCaps caps = CapsOfThisTerminal();
+  if (!caps.places_cursor) {
+    const char* term = std::getenv("TERM");
+    error = std::string("this terminal (TERM=") + (term != nullptr ? term : "");
+    error += ") cannot show a full screen";
+    return nullptr;
+  }
+  if (!isatty(kIn) && !KeysFromControllingTerminal()) {
+    error = SystemError("standard input is not a terminal, and /dev/tty cannot be opened");
     return nullptr;
   }
   termios found{};
@@ -121,7 +141,7 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open(std::string& error) {
     error = SystemError("cannot make a pipe");
     return nullptr;
   }
-  std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(CapsOfThisTerminal(), wake[0], wake[1]));
+  std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(caps), wake[0], wake[1]));
   TtyModes modes;
   modes.found = found;
   modes.raw = RawMode(found);

@@ -1,4 +1,5 @@
-// The real terminal: the screen presented on standard output, keys read raw from standard input.
+// The real terminal: the screen presented on standard output, keys read raw from standard input
+// (from /dev/tty, made standard input, where standard input is no terminal).
 //
 // While it is open the terminal is in raw mode (no echo, no line editing, keys such as Ctrl-C
 // arrive as bytes) on the alternate screen with the cursor hidden, and no mouse reports, paste
@@ -24,8 +25,10 @@ namespace quire {
 
 class TtyTerminal : public Terminal {
  public:
-  // Takes over the terminal. Fails, with a message in `error`, when standard input or output is
-  // not a terminal or one is open already.
+  // Takes over the terminal. Fails, with a message in `error` and nothing written, when standard
+  // output is not a terminal, when terminfo says the terminal cannot place its cursor, when
+  // standard input is not a terminal and no /dev/tty can stand in for it, or when one is open
+  // already.
   static std::unique_ptr<TtyTerminal> Open(std::string& error);
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{{"$12"}, false, 18}, ArgumentCase{{"$13"}, true, std::nullopt},
                       ArgumentCase{{"5", "6"}, false, std::nullopt},  // two arguments: ignored
                       ArgumentCase{{"abc", "6"}, false, std::nullopt},
-                      // Near misses of --help are colour arguments like any other.
+                      // The reading itself takes any text; the entry has judged options first.
                       ArgumentCase{{"--helpx"}, true, std::nullopt},
                       ArgumentCase{{"--help", "x"}, false, std::nullopt}),
     [](const auto& info) { return NameOf(info.param); });

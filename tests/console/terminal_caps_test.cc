@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "console/frame.h"
 #include "console/present.h"
@@ -57,6 +59,50 @@ TEST(CapsFromTerminfoTest, AnUnknownOrMissingTerminalGetsXtermsValues) {
     EXPECT_EQ(caps.keypad_on, xterm.keypad_on);
     EXPECT_EQ(caps.keys.home, xterm.keys.home);
   }
+}
+
+// TERMINFO naming a folder for as long as it lives, then as it was.
+class TerminfoFolder {
+ public:
+  explicit TerminfoFolder(const std::string& folder) {
+    const char* previous = std::getenv("TERMINFO");
+    if (previous != nullptr) kept_ = previous;
+    setenv("TERMINFO", folder.c_str(), 1);
+  }
+  ~TerminfoFolder() {
+    if (kept_) {
+      setenv("TERMINFO", kept_->c_str(), 1);
+    } else {
+      unsetenv("TERMINFO");
+    }
+  }
+
+ private:
+  std::optional<std::string> kept_;
+};
+
+// A full screen needs the cursor placed anywhere: terminfo's cup. "dumb" has none, whether
+// terminfo knows it or not; a type terminfo does not know is taken for an xterm, which has it.
+TEST(CapsFromTerminfoTest, OnlyATerminalWithCursorAddressingPlacesTheCursor) {
+  for (const auto& [term, places] : {std::pair<const char*, bool>{"xterm-256color", true}, {"xterm", true},
+                                     {"screen", true}, {"linux", true}, {"vt100", true}, {"dumb", false},
+                                     {"no-such-terminal-anywhere", true}, {nullptr, true}}) {
+    EXPECT_EQ(CapsFromTerminfo(term, true, false).places_cursor, places)
+        << (term != nullptr ? term : "no TERM");
+  }
+  testing::TempFolder folder;
+  const std::string source = folder.At("entries.src");
+  std::ofstream(source) << "quire-glass|a terminal that prints line by line,\n"
+                           "\tam, cols#80, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n"
+                           "quire-placed|the same with cursor addressing,\n"
+                           "\tcup=\\E[%i%p1%d;%p2%dH, use=quire-glass,\n";
+  const std::string tic = "tic -x -o " + folder.At("terminfo") + " " + source + " 2>/dev/null";
+  if (std::system(tic.c_str()) != 0) GTEST_SKIP() << "tic cannot compile a terminfo entry here";
+  const TerminfoFolder entries(folder.At("terminfo"));
+  const TerminalCaps glass = CapsFromTerminfo("quire-glass", true, false);
+  ASSERT_EQ(glass.colours, 0) << "the entry was not read";
+  EXPECT_FALSE(glass.places_cursor);
+  EXPECT_TRUE(CapsFromTerminfo("quire-placed", true, false).places_cursor);
 }
 
 TEST(CapsFromTerminfoTest, StringsComeWithoutPadding) {

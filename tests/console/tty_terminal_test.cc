@@ -328,24 +328,73 @@ TEST(TtyTerminalTest, TheAnswerToTheQuestionForSynchronizedOutputDecidesTheFrame
   }
 }
 
-// Runs `body` in a child with standard input and output as given; what it reports.
-std::string OpenWith(const char* in, const char* out) {
-  PtyChild child([&](int report) {
-    if (in != nullptr) dup2(open(in, O_RDONLY), STDIN_FILENO);
-    if (out != nullptr) dup2(open(out, O_WRONLY), STDOUT_FILENO);
-    std::string error;
-    const std::unique_ptr<TtyTerminal> terminal = TtyTerminal::Open(error);
-    Report(report, terminal ? "opened" : error);
-    return 0;
-  });
+struct OpenCase {
+  const char* in = nullptr;   // standard input, when not the terminal
+  const char* out = nullptr;  // standard output, when not the terminal
+  bool controlling = true;    // the terminal is the child's controlling terminal, its /dev/tty
+  const char* term = "xterm-256color";
+  const char* reported;       // "opened", or the error
+};
+
+// Runs a child on a terminal of its own with standard input and output as the case gives, which
+// opens the terminal and, opened, reads one key; what it reports, and what it wrote before the
+// key was typed.
+struct OpenOutcome {
+  std::string reports;
+  std::string written;
+};
+OpenOutcome OpenWith(const OpenCase& c) {
+  PtyChild child(
+      [&](int report) {
+        // A session of its own, with no controlling terminal at all, not even the test's.
+        if (!c.controlling) setsid();
+        if (c.in != nullptr) dup2(open(c.in, O_RDONLY), STDIN_FILENO);
+        if (c.out != nullptr) dup2(open(c.out, O_WRONLY), STDOUT_FILENO);
+        setenv("TERM", c.term, 1);
+        std::string error;
+        const std::unique_ptr<TtyTerminal> terminal = TtyTerminal::Open(error);
+        Report(report, terminal ? "opened" : error);
+        if (!terminal) return 0;
+        uint8_t key = 0;
+        while (terminal->WaitForInput(-1) != InputWait::kReady) {
+        }
+        if (terminal->ReadInput(&key, 1) == 1) Report(report, std::string(" ") + static_cast<char>(key));
+        return 0;
+      },
+      c.controlling);
+  OpenOutcome outcome;
+  if (child.WaitForReports(1) && child.reports().starts_with("opened")) {
+    outcome.written = child.output();
+    child.Type("k");
+    child.WaitForReports(std::string_view("opened k").size());
+  }
   child.Finish();
-  return child.reports();
+  if (outcome.written.empty()) outcome.written = child.output();
+  outcome.reports = child.reports();
+  return outcome;
 }
 
-TEST(TtyTerminalTest, OpenNeedsATerminalOnBothSides) {
-  EXPECT_EQ(OpenWith(nullptr, "/dev/null"), "standard output is not a terminal");
-  EXPECT_EQ(OpenWith("/dev/null", nullptr), "standard input is not a terminal");
-  EXPECT_EQ(OpenWith(nullptr, nullptr), "opened");
+TEST(TtyTerminalTest, OpenNeedsATerminalThatPlacesItsCursorAndKeysFromOne) {
+  const OpenCase cases[] = {
+      {.reported = "opened k"},
+      {.out = "/dev/null", .reported = "standard output is not a terminal"},
+      // Standard input a pipe or a file: the keys come from /dev/tty.
+      {.in = "/dev/null", .reported = "opened k"},
+      {.in = "/dev/null",
+       .controlling = false,
+       .reported =
+           "standard input is not a terminal, and /dev/tty cannot be opened: No such device or address"},
+      {.term = "dumb", .reported = "this terminal (TERM=dumb) cannot show a full screen"},
+      {.in = "/dev/null", .term = "dumb", .reported = "this terminal (TERM=dumb) cannot show a full screen"},
+  };
+  for (const OpenCase& c : cases) {
+    const OpenOutcome outcome = OpenWith(c);
+    const std::string what =
+        std::string(c.in ? c.in : "tty") + " > " + (c.out ? c.out : "tty") + " TERM=" + c.term;
+    EXPECT_EQ(outcome.reports, c.reported) << what;
+    // A terminal that is not opened is sent nothing; an opened one its start.
+    EXPECT_EQ(outcome.written.empty(), !std::string_view(c.reported).starts_with("opened")) << what;
+  }
 }
 
 TEST(TtyTerminalTest, OnlyOneTerminalOpensAtATime) {

@@ -47,12 +47,8 @@ start 80 25 "$QUIRE" 19
 expect_eq "$(wait_exit)" 0 "exit code of quire 19 in a terminal"
 expect_screen "Valid colours 0..18"
 
-# --- Not a terminal, or too small a one: a clear message, no garbage, a non-zero exit.
-err=$("$QUIRE" 2>&1 >/dev/null </dev/null; echo "rc=$?")
-case "$err" in *"rc=0") fail "quire without a terminal exited 0" ;; esac
-case "$err" in quire:*) ;; *) fail "no clear message without a terminal: $err" ;; esac
-"$QUIRE" 2>/dev/null </dev/null >"$E2E_DIR/stdout" || true
-expect_eq "$(stat -c %s "$E2E_DIR/stdout")" 0 "bytes written to a redirected stdout"
+# --- Too small a terminal: a clear message, no garbage, a non-zero exit. (Standard output that is
+# no terminal gets the book's text: cli_e2e.sh.)
 start 70 20 "$QUIRE"
 rc=$(wait_exit)
 [ "$rc" != 0 ] || fail "a 70 x 20 terminal was accepted"
