@@ -127,7 +127,8 @@ expect_eq "$(tmp_files)" "" "the files left after the reader was killed"
 # And one that refuses to start: its message, and its status.
 start 60 20 env TMPDIR="$E2E_DIR/tmp" "$BIND" --view --reader "$UNBOUND" notes.md
 expect_eq "$(wait_exit)" 1 "the exit code of a reader on a small terminal"
-expect_screen "quire: the terminal is 60 x 20"
+# The reader names itself by its file, "book" in the private folder.
+expect_screen "book: the terminal is 60 x 20"
 expect_eq "$(tmp_files)" "" "the files left after the reader refused"
 
 # --- Three sources to one book: a section for each file, its own sections where they fit.
