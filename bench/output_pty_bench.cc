@@ -25,6 +25,7 @@
 #include "output/printer.h"
 #include "output/printer_channel.h"
 #include "tests/support/temp_folder.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -86,9 +87,10 @@ struct PtyViewer {
   Book book{image};
   LineDecoder decoder{book};
   Console console{*terminal};
-  ViewState view;
+  Desk desk{console, book, decoder};
+  ViewState& view = desk.view();
+  Renderer& renderer = desk.renderer();
   DialogueState dialogue;
-  Renderer renderer{console.screen(), book, decoder, view};
 
   PtyViewer() {
     view.LineCount = book.LineCount();
@@ -109,7 +111,7 @@ struct PtyViewer {
 
 void BM_SendTheLargestBookToAFileOnAPty(benchmark::State& state) {
   PtyViewer setup;
-  FileSender sender(setup.console, setup.book, setup.decoder, setup.renderer, setup.view, setup.dialogue);
+  FileSender sender(setup.desk, setup.book, setup.dialogue);
   const testing::TempFolder folder;
   const testing::InFolder in_folder(folder.path());
   const std::string name = "book.txt";
@@ -129,7 +131,7 @@ BENCHMARK(BM_SendTheLargestBookToAFileOnAPty)->Unit(benchmark::kMillisecond);
 void BM_PrintTheLargestBookOnAPty(benchmark::State& state) {
   PtyViewer setup;
   PrinterChannel channel("/dev/null", setup.console.children());
-  Printer printer(setup.console, setup.book, setup.decoder, setup.renderer, setup.view, setup.dialogue, channel);
+  Printer printer(setup.desk, setup.book, setup.dialogue, channel);
   const std::string family = state.range(0) == 1 ? "h" : "e";
   for (auto _ : state) {
     setup.pty.Type(family + "w\rnn");

@@ -12,6 +12,7 @@
 #include "book/program_marker.h"
 #include "console/console.h"
 #include "viewer/bottom_row.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -23,8 +24,13 @@ inline constexpr int kNoticeLength = 80;
 
 class OutputDialogues {
  public:
-  OutputDialogues(Console& console, Book& book, Renderer& renderer, ViewState& view, DialogueState& dialogue)
-      : console_(console), book_(book), renderer_(renderer), view_(view), dialogue_(dialogue) {}
+  OutputDialogues(Desk& desk, Book& book, DialogueState& dialogue)
+      : desk_(desk),
+        console_(desk.console()),
+        book_(book),
+        renderer_(desk.renderer()),
+        view_(desk.view()),
+        dialogue_(dialogue) {}
 
   // Whole book, the section holding TopLine or the lines on the screen, into RangeFirst and
   // RangeLast (which are also the find's range). Sets ExitKey; false when cancelled with Esc, the
@@ -38,9 +44,10 @@ class OutputDialogues {
   // The bottom-row text prompt; sets ExitKey.
   std::string PromptLine(std::string_view prompt, std::string_view text);
 
-  BottomRow bottom_row() { return BottomRow(console_, renderer_, view_); }
+  BottomRow& bottom_row() { return desk_.bottom_row(); }
 
  private:
+  Desk& desk_;
   Console& console_;
   Book& book_;
   Renderer& renderer_;
