@@ -1,5 +1,6 @@
 #include "app/reader.h"
 
+#include "console/screen_hand_over.h"
 #include "text/strings.h"
 
 namespace quire {
@@ -75,11 +76,7 @@ bool Reader::Initialise(const ColourArgument& colour) {
 void Reader::Run() { loop_.Run(); }
 
 void Reader::Shutdown() {
-  Screen& screen = console_.screen();
-  screen.BlinkingOn(view_.VideoType);
-  screen.CursorNormal();
-  screen.SetTextAttr(view_.StartAttr);
-  screen.ClearWindow();
+  ScreenHandOver(console_.screen(), view_.VideoType, view_.StartAttr).GiveUp();
   console_.Present();
 }
 

@@ -1,6 +1,7 @@
 #include "launch/launcher.h"
 
 #include "console/keyboard.h"
+#include "console/screen_hand_over.h"
 #include "text/strings.h"
 #include "viewer/resize.h"
 
@@ -113,10 +114,7 @@ void Launcher::RunMarker(std::string_view text) {
   // The screen is given up as the reader's end gives it up, and nothing of it is kept.
   Screen& screen = console_.screen();
   Terminal& terminal = console_.terminal();
-  screen.BlinkingOn(view_.VideoType);
-  screen.CursorNormal();
-  screen.SetTextAttr(view_.StartAttr);
-  screen.ClearWindow();
+  ScreenHandOver(screen, view_.VideoType, view_.StartAttr).GiveUp();
   terminal.HandToProgram();
   terminal.WriteLine("Executing " + command->display_name);
   // A command text too long for the marker is not run: its program is reported not found, as an
@@ -141,10 +139,8 @@ void Launcher::RunMarker(std::string_view text) {
 // As the reader's start sets the screen up: the size the terminal has now, the meaning of the
 // attributes' bit 7, the cursor hidden.
 void Launcher::SetUpScreen() {
-  Screen& screen = console_.screen();
   ResizeScreen(console_, view_);
-  screen.BrightBackgrounds(view_.VideoType);
-  screen.CursorHidden();
+  ScreenHandOver(console_.screen(), view_.VideoType, view_.StartAttr).TakeBack();
 }
 
 void Launcher::ReportFailure(int result, const std::string& display_name) {
