@@ -39,8 +39,8 @@ class OutputDialogues {
   // Two blanks, the message's first 80 characters and ".  Press Esc.  " over the bottom row, until
   // a plain Esc; then the status bars.
   void ShowNotice(std::string_view message);
-  // The question with `answer` as the default; only Y, N and Enter answer, Enter keeping it.
-  void AskYesNo(std::string_view question, bool& answer);
+  // The question with `default_answer` shown; only Y, N and Enter answer, Enter taking the default.
+  bool AskYesNo(std::string_view question, bool default_answer);
   // The bottom-row text prompt; sets ExitKey.
   std::string PromptLine(std::string_view prompt, std::string_view text);
 

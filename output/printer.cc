@@ -34,8 +34,8 @@ void Printer::PrintBook() {
     SetPrinterCodes();
     if (AskRangeAndPageLength()) {
       renderer_.DrawStatusBars();
-      dialogues_.AskYesNo("Pause after each page", pause_each_page_);
-      dialogues_.AskYesNo("Use alternative line drawing characters", alt_line_chars_);
+      pause_each_page_ = dialogues_.AskYesNo("Pause after each page", pause_each_page_);
+      alt_line_chars_ = dialogues_.AskYesNo("Use alternative line drawing characters", alt_line_chars_);
       PrintRange();
     }
   }
@@ -169,7 +169,7 @@ bool Printer::NewPage() {
       renderer_.DrawStatusBars();
       return false;
     }
-    dialogues_.AskYesNo("Continue with next page", continue_answer_);
+    continue_answer_ = dialogues_.AskYesNo("Continue with next page", continue_answer_);
     if (!continue_answer_) return false;
     ShowPrintingBanner();
   }
