@@ -1,5 +1,6 @@
 #include "app/reader.h"
 
+#include "console/screen_hand_over.h"
 #include "text/strings.h"
 
 namespace quire {
@@ -8,17 +9,19 @@ Reader::Reader(Terminal& terminal, BookImage& image, ReaderSettings settings)
     : console_(terminal),
       book_(image),
       decoder_(book_),
-      renderer_(console_.screen(), book_, decoder_, view_),
-      menu_(console_, book_, renderer_, view_, dialogue_),
-      finder_(console_, book_, decoder_, renderer_, view_, dialogue_),
-      sender_(console_, book_, decoder_, renderer_, view_, dialogue_, settings.stall_limit_ms),
+      desk_(console_, book_, decoder_),
+      view_(desk_.view()),
+      renderer_(desk_.renderer()),
+      menu_(desk_, book_, dialogue_),
+      finder_(desk_, book_, dialogue_),
+      sender_(desk_, book_, dialogue_, settings.stall_limit_ms),
       printer_channel_(std::move(settings.printer), console_.children(), settings.stall_limit_ms),
-      printer_(console_, book_, decoder_, renderer_, view_, dialogue_, printer_channel_),
+      printer_(desk_, book_, dialogue_, printer_channel_),
       swap_executor_(settings.swap_region),
       runner_(swap_executor_),
-      launcher_(console_, book_, decoder_, renderer_, view_, runner_),
+      launcher_(desk_, book_, runner_),
       handlers_(finder_, sender_, printer_, launcher_, settings.sealed),
-      loop_(console_, book_, renderer_, view_, dialogue_, menu_, handlers_) {
+      loop_(desk_, book_, dialogue_, menu_, handlers_) {
   console_.line_editor().StartUp();
 }
 
@@ -73,11 +76,7 @@ bool Reader::Initialise(const ColourArgument& colour) {
 void Reader::Run() { loop_.Run(); }
 
 void Reader::Shutdown() {
-  Screen& screen = console_.screen();
-  screen.BlinkingOn(view_.VideoType);
-  screen.CursorNormal();
-  screen.SetTextAttr(view_.StartAttr);
-  screen.ClearWindow();
+  ScreenHandOver(console_.screen(), view_.VideoType, view_.StartAttr).GiveUp();
   console_.Present();
 }
 

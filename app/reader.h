@@ -21,6 +21,7 @@
 #include "launch/swap_executor.h"
 #include "search/finder.h"
 #include "viewer/command_loop.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/section_menu.h"
 #include "viewer/view_state.h"
@@ -55,8 +56,9 @@ class Reader {
   Console& console() { return console_; }
   Screen& screen() { return console_.screen(); }
   Book& book() { return book_; }
-  ViewState& view() { return view_; }
-  Renderer& renderer() { return renderer_; }
+  Desk& desk() { return desk_; }
+  ViewState& view() { return desk_.view(); }
+  Renderer& renderer() { return desk_.renderer(); }
   DialogueState& dialogue() { return dialogue_; }
   Finder& finder() { return finder_; }
   FileSender& sender() { return sender_; }
@@ -70,9 +72,10 @@ class Reader {
   Console console_;
   Book book_;
   LineDecoder decoder_;
-  ViewState view_;
+  Desk desk_;
+  ViewState& view_;
+  Renderer& renderer_;
   DialogueState dialogue_;
-  Renderer renderer_;
   SectionMenu menu_;
   Finder finder_;
   FileSender sender_;

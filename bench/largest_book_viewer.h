@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "book/line_decoder.h"
 #include "console/console.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -20,9 +21,10 @@ struct LargestBookViewer {
   LineDecoder decoder{book};
   ScriptTerminal terminal;
   Console console{terminal};
-  ViewState view;
+  Desk desk{console, book, decoder};
+  ViewState& view = desk.view();
+  Renderer& renderer = desk.renderer();
   DialogueState dialogue;
-  Renderer renderer{console.screen(), book, decoder, view};
 
   explicit LargestBookViewer(std::string keys = "", std::string margin = "") : terminal(std::move(keys)) {
     view.LineCount = book.LineCount();

@@ -39,12 +39,13 @@ struct Page {
   LineDecoder decoder{book};
   MemoryTerminal terminal{{80, 25}, 16};
   Console console{terminal};
-  ViewState view;
+  Desk desk{console, book, decoder};
+  ViewState& view = desk.view();
+  Renderer& renderer = desk.renderer();
   DialogueState dialogue;
-  Renderer renderer{console.screen(), book, decoder, view};
-  SectionMenu menu{console, book, renderer, view, dialogue};
+  SectionMenu menu{desk, book, dialogue};
   CommandHandlers handlers;
-  CommandLoop loop{console, book, renderer, view, dialogue, menu, handlers};
+  CommandLoop loop{desk, book, dialogue, menu, handlers};
   TerminalCaps caps = XtermCaps();
   FreshState fresh{caps};
   Frame shown;

@@ -35,13 +35,27 @@ void Keyboard::Present() {
 uint8_t Keyboard::KeyRead() {
   if (!KeyWaiting() || throttle_.Due()) Present();
   NextDecodedKey(true);
+  empty_look_.reset();
   const BiosKey key = pending_.front();
   pending_.pop_front();
   extended_key_ = key.extended;
   return key.code;
 }
 
-bool Keyboard::KeyPressed() { return NextDecodedKey(false); }
+bool Keyboard::KeyPressed() {
+  if (pending_.empty() && !decoder_.HasPending() && LookedJustNow()) return false;
+  const bool found = NextDecodedKey(false);
+  if (found) {
+    empty_look_.reset();
+  } else {
+    empty_look_ = terminal_.Now();
+  }
+  return found;
+}
+
+bool Keyboard::LookedJustNow() const {
+  return empty_look_ && terminal_.Now() - *empty_look_ < terminal_.InputLookInterval();
+}
 
 bool Keyboard::TakeResize() {
   const bool resized = resized_;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +64,9 @@ class Keyboard {
   // The terminal's answers among the keys go to the terminal.
   uint8_t KeyRead();
   bool ExtendedKey() const { return extended_key_; }
-  // Whether a key is waiting, without waiting for one.
+  // Whether a key is waiting, without waiting for one. After a look that found none, the terminal
+  // is asked again only once its InputLookInterval has passed; until then only the keys decoded
+  // already count.
   bool KeyPressed();
   // True once after the terminal changed size; the caller redraws at the new size.
   bool TakeResize();
@@ -71,6 +75,7 @@ class Keyboard {
   bool NextDecodedKey(bool wait);
   void StopAtCtrlZ();
   bool KeyWaiting();
+  bool LookedJustNow() const;
   void Follow(InputWait wait);
   void ReadAvailable();
   void Queue(const std::vector<BiosKey>& keys);
@@ -84,6 +89,7 @@ class Keyboard {
   bool extended_key_ = false;
   bool resized_ = false;
   PresentThrottle throttle_;  // how long keys already waiting may hold a frame back
+  std::optional<std::chrono::steady_clock::time_point> empty_look_;  // the last look that found no key
 };
 
 }  // namespace quire

@@ -107,6 +107,9 @@ class MemoryTerminal : public Terminal {
   // The clock moves on by `milliseconds` at every reading too, as if the work between two
   // readings took that long: every wait that a throttle would shorten is then over at once.
   void SetClockStep(int milliseconds) { clock_step_ = std::chrono::milliseconds(milliseconds); }
+  // As a terminal whose looks are costly; none by default, so that every look sees what was typed.
+  std::chrono::microseconds InputLookInterval() const override { return look_interval_; }
+  void SetInputLookInterval(std::chrono::microseconds interval) { look_interval_ = interval; }
 
  private:
   TerminalSize size_;
@@ -124,6 +127,7 @@ class MemoryTerminal : public Terminal {
   std::vector<size_t> frame_bytes_;
   mutable std::chrono::steady_clock::time_point now_{};
   std::chrono::milliseconds clock_step_{0};
+  std::chrono::microseconds look_interval_{0};
   std::vector<std::string> events_;
   FoundModes found_;
   bool suspended_ = false;

@@ -84,6 +84,10 @@ class Terminal {
 
   // The time, for spacing frames out; only differences between two readings mean anything.
   virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
+  // How long a look for a key that found none holds for the next looks that do not wait, by Now():
+  // where a look costs a system call, a loop that looks between short steps asks the terminal
+  // only this often. 0: every look asks.
+  virtual std::chrono::microseconds InputLookInterval() const { return std::chrono::microseconds(0); }
 };
 
 }  // namespace quire

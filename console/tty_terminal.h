@@ -45,6 +45,9 @@ class TtyTerminal : public Terminal {
   size_t ReadInput(uint8_t* buffer, size_t size) override;
   void Sleep(int milliseconds) override;
   void Bell() override;
+  // A look is a poll and a read of the wake pipe: output that looks at every line would spend
+  // half its time there.
+  std::chrono::microseconds InputLookInterval() const override { return std::chrono::milliseconds(1); }
   const TerminalKeys* KeyStrings() const override { return caps_.own_key_strings ? &caps_.keys : nullptr; }
   void StopByKey() override;
   // A DECRPM answer saying that the terminal has synchronized output switches it on.

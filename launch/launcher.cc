@@ -1,6 +1,7 @@
 #include "launch/launcher.h"
 
 #include "console/keyboard.h"
+#include "console/screen_hand_over.h"
 #include "text/strings.h"
 #include "viewer/resize.h"
 
@@ -58,30 +59,30 @@ void Launcher::SelectProgram() {
 // The prompt over the status bar and the first program line of the page highlighted; the arrow
 // keys move the highlight round the page's program lines.
 std::optional<uint16_t> Launcher::ChooseLine(std::vector<uint16_t> lines) {
-  Keyboard& keyboard = console_.keyboard();
-  WritePrompt();
   size_t selected = 0;
-  Highlight(lines[selected]);
+  const auto start_choice = [&] {
+    WritePrompt();
+    selected = 0;
+    Highlight(lines[selected]);
+  };
+  start_choice();
+  // After a change of size the choice starts again on the page drawn at the new size, which may
+  // hold no program line.
+  const Desk::Overlay choosing = desk_.Open([&] {
+    renderer_.UseTextAttr();
+    lines = ProgramLinesOnPage();
+    if (!lines.empty()) start_choice();
+  });
   for (;;) {
-    const uint8_t code = UpperKey(keyboard.KeyRead());
-    if (keyboard.ExtendedKey()) {
+    const std::optional<BiosKey> key = desk_.NextKeyUnless([&] { return lines.empty(); });
+    if (!key) return std::nullopt;
+    const uint8_t code = UpperKey(key->code);
+    if (key->extended) {
       const bool up = code == key::kUp || code == key::kLeft;
       const bool down = code == key::kDown || code == key::kRight;
       if (up || down) {
         renderer_.DrawRow(lines[selected], RowOf(lines[selected]));
         selected = (selected + (up ? lines.size() - 1 : 1)) % lines.size();
-        Highlight(lines[selected]);
-      }
-      if (code == kResizeKey && keyboard.TakeResize()) {
-        // The page is drawn at the new size; the choice starts again on it.
-        ResizeScreen(console_, view_);
-        renderer_.UseTextAttr();
-        renderer_.DrawStatusBars();
-        renderer_.DrawPage();
-        lines = ProgramLinesOnPage();
-        if (lines.empty()) return std::nullopt;
-        WritePrompt();
-        selected = 0;
         Highlight(lines[selected]);
       }
       continue;
@@ -113,10 +114,7 @@ void Launcher::RunMarker(std::string_view text) {
   // The screen is given up as the reader's end gives it up, and nothing of it is kept.
   Screen& screen = console_.screen();
   Terminal& terminal = console_.terminal();
-  screen.BlinkingOn(view_.VideoType);
-  screen.CursorNormal();
-  screen.SetTextAttr(view_.StartAttr);
-  screen.ClearWindow();
+  ScreenHandOver(screen, view_.VideoType, view_.StartAttr).GiveUp();
   terminal.HandToProgram();
   terminal.WriteLine("Executing " + command->display_name);
   // A command text too long for the marker is not run: its program is reported not found, as an
@@ -141,10 +139,8 @@ void Launcher::RunMarker(std::string_view text) {
 // As the reader's start sets the screen up: the size the terminal has now, the meaning of the
 // attributes' bit 7, the cursor hidden.
 void Launcher::SetUpScreen() {
-  Screen& screen = console_.screen();
   ResizeScreen(console_, view_);
-  screen.BrightBackgrounds(view_.VideoType);
-  screen.CursorHidden();
+  ScreenHandOver(console_.screen(), view_.VideoType, view_.StartAttr).TakeBack();
 }
 
 void Launcher::ReportFailure(int result, const std::string& display_name) {
@@ -163,15 +159,8 @@ void Launcher::ReportFailure(int result, const std::string& display_name) {
     }
   };
   show();
-  Keyboard& keyboard = console_.keyboard();
-  for (;;) {
-    const uint8_t code = keyboard.KeyRead();
-    if (!keyboard.ExtendedKey() || code != kResizeKey) return;
-    if (keyboard.TakeResize()) {
-      ResizeScreen(console_, view_);
-      show();
-    }
-  }
+  const Desk::Overlay message = desk_.Open(show);
+  desk_.NextKey();
 }
 
 }  // namespace quire

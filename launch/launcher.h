@@ -13,6 +13,7 @@
 #include "book/program_marker.h"
 #include "console/console.h"
 #include "launch/program_runner.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -37,9 +38,14 @@ std::optional<MarkerCommand> ParseMarker(std::string_view text);
 
 class Launcher {
  public:
-  Launcher(Console& console, Book& book, LineDecoder& decoder, Renderer& renderer, ViewState& view,
-           ProgramRunner& runner)
-      : console_(console), book_(book), decoder_(decoder), renderer_(renderer), view_(view), runner_(runner) {}
+  Launcher(Desk& desk, Book& book, ProgramRunner& runner)
+      : desk_(desk),
+        console_(desk.console()),
+        book_(book),
+        decoder_(desk.decoder()),
+        renderer_(desk.renderer()),
+        view_(desk.view()),
+        runner_(runner) {}
 
   // A plain line whose text, emphasis codes kept, begins with a marker the grammar covers, with a
   // command text of any length. (A line that begins with "[X" and has no colon or no "]" after it
@@ -64,6 +70,7 @@ class Launcher {
   void ReportFailure(int result, const std::string& display_name);
   void SetUpScreen();
 
+  Desk& desk_;
   Console& console_;
   Book& book_;
   LineDecoder& decoder_;

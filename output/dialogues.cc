@@ -53,18 +53,18 @@ void OutputDialogues::ShowNotice(std::string_view message) {
   renderer_.DrawStatusBars();
 }
 
-void OutputDialogues::AskYesNo(std::string_view question, bool& answer) {
+bool OutputDialogues::AskYesNo(std::string_view question, bool default_answer) {
   std::string text = " ";
   text += question;
   text += " ? (Y/N) ";
-  text += answer ? "Y " : "N ";
+  text += default_answer ? "Y " : "N ";
   const KeyAnswer key_read = bottom_row().AskKey({.text = text, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
     return !a.extended && (a.code == key::kEnter || a.code == 'N' || a.code == 'Y');
   });
-  if (key_read.code != key::kEnter) answer = key_read.code == 'Y';
   console_.screen().CursorHidden();
   renderer_.UseTextAttr();
   renderer_.DrawStatusBars();
+  return key_read.code == key::kEnter ? default_answer : key_read.code == 'Y';
 }
 
 std::string OutputDialogues::PromptLine(std::string_view prompt, std::string_view text) {

@@ -12,6 +12,7 @@
 #include "book/program_marker.h"
 #include "console/console.h"
 #include "viewer/bottom_row.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -23,8 +24,13 @@ inline constexpr int kNoticeLength = 80;
 
 class OutputDialogues {
  public:
-  OutputDialogues(Console& console, Book& book, Renderer& renderer, ViewState& view, DialogueState& dialogue)
-      : console_(console), book_(book), renderer_(renderer), view_(view), dialogue_(dialogue) {}
+  OutputDialogues(Desk& desk, Book& book, DialogueState& dialogue)
+      : desk_(desk),
+        console_(desk.console()),
+        book_(book),
+        renderer_(desk.renderer()),
+        view_(desk.view()),
+        dialogue_(dialogue) {}
 
   // Whole book, the section holding TopLine or the lines on the screen, into RangeFirst and
   // RangeLast (which are also the find's range). Sets ExitKey; false when cancelled with Esc, the
@@ -33,14 +39,15 @@ class OutputDialogues {
   // Two blanks, the message's first 80 characters and ".  Press Esc.  " over the bottom row, until
   // a plain Esc; then the status bars.
   void ShowNotice(std::string_view message);
-  // The question with `answer` as the default; only Y, N and Enter answer, Enter keeping it.
-  void AskYesNo(std::string_view question, bool& answer);
+  // The question with `default_answer` shown; only Y, N and Enter answer, Enter taking the default.
+  bool AskYesNo(std::string_view question, bool default_answer);
   // The bottom-row text prompt; sets ExitKey.
   std::string PromptLine(std::string_view prompt, std::string_view text);
 
-  BottomRow bottom_row() { return BottomRow(console_, renderer_, view_); }
+  BottomRow& bottom_row() { return desk_.bottom_row(); }
 
  private:
+  Desk& desk_;
   Console& console_;
   Book& book_;
   Renderer& renderer_;

@@ -23,19 +23,37 @@ void FileSender::SendToFile() {
   // Lines of other kinds are decoded cell by cell on the way; the page on the screen must not
   // see their state.
   KeepDecoderState keep(decoder_);
+  switch (WriteFile(file)) {
+    case Written::kStopped:
+      return StopWriting(file);
+    case Written::kFailed:
+      return WriteFailed(file);
+    case Written::kCloseFailed:
+      decoder_.ClearLineKind();
+      dialogues_.ShowNotice("File write error");
+      break;
+    case Written::kWhole:
+      decoder_.ClearLineKind();
+      break;
+  }
+  renderer_.DrawStatusBars();
+}
+
+// The writing, with the progress line on the bottom row while it lasts (the notices that follow
+// a failure are not written over it).
+FileSender::Written FileSender::WriteFile(BufferedFile& file) {
   ShowProgress();
+  const Desk::Overlay progress = desk_.Open([this] { DrawProgress(); });
   for (int i = 0; i < 2; ++i) {
     file.PutLineEnd();
-    if (file.CheckIo()) return WriteFailed(file);
+    if (file.CheckIo()) return Written::kFailed;
   }
-  if (!WriteRange(file)) return;
+  if (const Written written = WriteRange(file); written != Written::kWhole) return written;
   // A short file is written only now, from the buffer: its failure is reported like any other,
   // and an Esc while it waits for room stops as between lines.
   const bool closed = file.Close();
-  if (file.Stopped()) return StopWriting(file);
-  decoder_.ClearLineKind();
-  if (!closed) dialogues_.ShowNotice("File write error");
-  renderer_.DrawStatusBars();
+  if (file.Stopped()) return Written::kStopped;
+  return closed ? Written::kWhole : Written::kCloseFailed;
 }
 
 bool FileSender::AskFileName() {
@@ -64,30 +82,27 @@ bool FileSender::MayOverwrite() {
 
 // The progress line stays on the bottom row while the file is written.
 void FileSender::ShowProgress() {
+  DrawProgress();
+  console_.Present();
+}
+
+void FileSender::DrawProgress() {
   std::string text = " . . . sending text to ";
   text += UpperText(send_file_name_);
   text += ' ';
   console_.screen().PutString(1, view_.ScreenRows, view_.PromptAttr, text);
-  console_.Present();
 }
 
-// False when writing ended early: stopped with Esc (the file is gone) or a write failed (the
-// notice has been shown).
-bool FileSender::WriteRange(BufferedFile& file) {
+// Whether writing ended early: stopped with Esc or a write failed.
+FileSender::Written FileSender::WriteRange(BufferedFile& file) {
   for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
     const std::optional<std::string> text = OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString);
     if (!text) continue;
     const bool failed = WriteLine(file, *text, decoder_.LastLineKind());
-    if (file.Stopped() || TakeWaitingKey() == Waiting::kEsc) {
-      StopWriting(file);
-      return false;
-    }
-    if (failed) {
-      WriteFailed(file);
-      return false;
-    }
+    if (file.Stopped() || TakeWaitingKey() == Waiting::kEsc) return Written::kStopped;
+    if (failed) return Written::kFailed;
   }
-  return true;
+  return Written::kWhole;
 }
 
 // True when a write failed. A failure is kept to the end of the line, so that the line end's
@@ -104,18 +119,11 @@ bool FileSender::WriteLine(BufferedFile& file, std::string_view text, LineKind k
 }
 
 // A key typed while the file is written is read and dropped, but for a plain Esc, which stops.
-// A change of size redraws the screen with the progress line. Asked between lines, and between
-// the short waits of a write that finds no room.
+// (A change of size redraws the screen with the progress line, which is an overlay meanwhile.)
+// Asked between lines, and between the short waits of a write that finds no room.
 FileSender::Waiting FileSender::TakeWaitingKey() {
-  Keyboard& keyboard = console_.keyboard();
-  if (!keyboard.KeyPressed()) return Waiting::kNothing;
-  const uint8_t code = keyboard.KeyRead();
-  if (!keyboard.ExtendedKey()) return code == key::kEsc ? Waiting::kEsc : Waiting::kNothing;
-  if (code == kResizeKey && keyboard.TakeResize()) {
-    dialogues_.bottom_row().FollowResize();
-    ShowProgress();
-  }
-  return Waiting::kNothing;
+  const std::optional<BiosKey> waiting = desk_.WaitingKey();
+  return waiting && *waiting == BiosKey{key::kEsc, false} ? Waiting::kEsc : Waiting::kNothing;
 }
 
 // Esc while writing: the file goes, nothing is reported.

@@ -12,6 +12,7 @@
 #include "output/bounded_write.h"
 #include "output/buffered_file.h"
 #include "output/dialogues.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -35,14 +36,14 @@ inline int FileByteFor(uint8_t b, LineKind kind = LineKind::PlainLine) {
 class FileSender {
  public:
   // `stall_limit_ms`: how long a destination may take nothing before the write fails.
-  FileSender(Console& console, Book& book, LineDecoder& decoder, Renderer& renderer, ViewState& view,
-             DialogueState& dialogue, int stall_limit_ms = kStallLimitMs)
-      : console_(console),
-        decoder_(decoder),
-        renderer_(renderer),
-        view_(view),
+  FileSender(Desk& desk, Book& book, DialogueState& dialogue, int stall_limit_ms = kStallLimitMs)
+      : desk_(desk),
+        console_(desk.console()),
+        decoder_(desk.decoder()),
+        renderer_(desk.renderer()),
+        view_(desk.view()),
         dialogue_(dialogue),
-        dialogues_(console, book, renderer, view, dialogue),
+        dialogues_(desk, book, dialogue),
         stall_limit_ms_(stall_limit_ms) {}
 
   // The whole command: range, file name, overwrite question, writing with its progress line, and
@@ -56,13 +57,17 @@ class FileSender {
   bool AskFileName();
   bool MayOverwrite();
   void ShowProgress();
-  bool WriteRange(BufferedFile& file);
+  void DrawProgress();
+  enum class Written { kWhole, kStopped, kFailed, kCloseFailed };
+  Written WriteFile(BufferedFile& file);
+  Written WriteRange(BufferedFile& file);
   bool WriteLine(BufferedFile& file, std::string_view text, LineKind kind);
   enum class Waiting { kNothing, kEsc };
   Waiting TakeWaitingKey();
   void StopWriting(BufferedFile& file);
   void WriteFailed(BufferedFile& file);
 
+  Desk& desk_;
   Console& console_;
   LineDecoder& decoder_;
   Renderer& renderer_;

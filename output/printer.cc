@@ -34,8 +34,8 @@ void Printer::PrintBook() {
     SetPrinterCodes();
     if (AskRangeAndPageLength()) {
       renderer_.DrawStatusBars();
-      dialogues_.AskYesNo("Pause after each page", pause_each_page_);
-      dialogues_.AskYesNo("Use alternative line drawing characters", alt_line_chars_);
+      pause_each_page_ = dialogues_.AskYesNo("Pause after each page", pause_each_page_);
+      alt_line_chars_ = dialogues_.AskYesNo("Use alternative line drawing characters", alt_line_chars_);
       PrintRange();
     }
   }
@@ -84,6 +84,7 @@ void Printer::PrintRange() {
   // A printer that takes nothing now is waited for with the keys looked at as between lines.
   port_.WatchForStop([this] { return StopRequested(); });
   ShowPrintingBanner();
+  const Desk::Overlay banner = desk_.Open([this] { DrawPrintingBanner(); });
   port_.Send(PageLengthCode(printer_is_hp_, page_length_));
   lines_on_page_ = 0;
   page_number_ = 1;
@@ -168,7 +169,7 @@ bool Printer::NewPage() {
       renderer_.DrawStatusBars();
       return false;
     }
-    dialogues_.AskYesNo("Continue with next page", continue_answer_);
+    continue_answer_ = dialogues_.AskYesNo("Continue with next page", continue_answer_);
     if (!continue_answer_) return false;
     ShowPrintingBanner();
   }
@@ -183,22 +184,21 @@ void Printer::PrintPageHeader() {
 }
 
 void Printer::ShowPrintingBanner() {
-  console_.screen().PutString(1, view_.ScreenRows, kPrintingBannerAttr, kPrintingBanner);
+  DrawPrintingBanner();
   console_.Present();
 }
 
+void Printer::DrawPrintingBanner() {
+  console_.screen().PutString(1, view_.ScreenRows, kPrintingBannerAttr, kPrintingBanner);
+}
+
 // A waiting key is read; code 27 stops, whether it came as a character or as the second code of
-// an extended key. A change of size redraws the screen with the banner. Asked at each line start,
-// and between the short waits of a send that finds the printer taking nothing.
+// an extended key. (A change of size redraws the screen with the banner, an overlay while printing
+// goes on.) Asked at each line start, and between the short waits of a send that finds the printer
+// taking nothing.
 bool Printer::StopRequested() {
-  Keyboard& keyboard = console_.keyboard();
-  if (!keyboard.KeyPressed()) return false;
-  const uint8_t code = keyboard.KeyRead();
-  if (keyboard.ExtendedKey() && code == kResizeKey && keyboard.TakeResize()) {
-    dialogues_.bottom_row().FollowResize();
-    ShowPrintingBanner();
-  }
-  return code == kCodeOfEsc;
+  const std::optional<BiosKey> waiting = desk_.WaitingKey();
+  return waiting && waiting->code == kCodeOfEsc;
 }
 
 }  // namespace quire

@@ -13,6 +13,7 @@
 #include "output/dialogues.h"
 #include "output/printer_codes.h"
 #include "output/printer_port.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -28,16 +29,16 @@ inline constexpr int16_t kLongestPage = 199;
 
 class Printer {
  public:
-  Printer(Console& console, Book& book, LineDecoder& decoder, Renderer& renderer, ViewState& view,
-          DialogueState& dialogue, PrinterPort& port)
-      : console_(console),
+  Printer(Desk& desk, Book& book, DialogueState& dialogue, PrinterPort& port)
+      : desk_(desk),
+        console_(desk.console()),
         book_(book),
-        decoder_(decoder),
-        renderer_(renderer),
-        view_(view),
+        decoder_(desk.decoder()),
+        renderer_(desk.renderer()),
+        view_(desk.view()),
         dialogue_(dialogue),
         port_(port),
-        dialogues_(console, book, renderer, view, dialogue) {}
+        dialogues_(desk, book, dialogue) {}
 
   // The whole command: printer check, the questions, printing, cancel.
   void PrintBook();
@@ -58,9 +59,11 @@ class Printer {
   bool NewPage();
   void PrintPageHeader();
   void ShowPrintingBanner();
+  void DrawPrintingBanner();
   bool StopRequested();
   void SendLineEnd() { port_.Send("\r\n"); }
 
+  Desk& desk_;
   Console& console_;
   Book& book_;
   LineDecoder& decoder_;

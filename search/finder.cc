@@ -38,7 +38,7 @@ void Finder::FindText() {
 }
 
 void Finder::PromptedFind() {
-  const PromptAnswer answer = BottomRow(console_, renderer_, view_).PromptLine(kFindPrompt, search_text_);
+  const PromptAnswer answer = desk_.bottom_row().PromptLine(kFindPrompt, search_text_);
   search_text_ = answer.text;
   dialogue_.ExitKey = answer.exit_key;
   dialogue_.EnterRepeats = dialogue_.ExitKey != key::kEsc;
@@ -67,8 +67,7 @@ void Finder::Repeat() {
 void Finder::AskRange() {
   std::string question(kRangeQuestion);
   question += global_search_ ? "G " : "L ";
-  const KeyAnswer answer = BottomRow(console_, renderer_, view_)
-                               .AskKey({.text = question, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
+  const KeyAnswer answer = desk_.bottom_row().AskKey({.text = question, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
                                  return !a.extended && (a.code == key::kEnter || a.code == key::kEsc ||
                                                         a.code == 'G' || a.code == 'L');
                                });
@@ -92,7 +91,11 @@ void Finder::SetRange() {
 // The lines are searched in runs that end before each multiple of kProgressStep, so
 // that the progress step and the Esc test come exactly where a line-by-line scan has them.
 void Finder::Scan(int start, bool repeat) {
-  console_.screen().PutString(1, view_.ScreenRows, view_.PromptAttr, kSearching);
+  const auto show_searching = [this] {
+    console_.screen().PutString(1, view_.ScreenRows, view_.PromptAttr, kSearching);
+  };
+  show_searching();
+  const Desk::Overlay searching = desk_.Open(show_searching);
   throttle_.Restart();
   if (!BuildFoldedText()) {
     renderer_.DrawStatusBars();
@@ -142,10 +145,8 @@ bool Finder::BuildFoldedText() {
 }
 
 bool Finder::StopRequested() {
-  Keyboard& keyboard = console_.keyboard();
-  if (!keyboard.KeyPressed()) return false;
-  const uint8_t waiting = keyboard.KeyRead();
-  return waiting == key::kEsc && !keyboard.ExtendedKey();
+  const std::optional<BiosKey> waiting = desk_.WaitingKey();
+  return waiting && *waiting == BiosKey{key::kEsc, false};
 }
 
 void Finder::ShowPercent(int line) {

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "search/folded_lines.h"
 #include "console/present_throttle.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -24,16 +25,16 @@ inline constexpr int kFailureMessageMs = 1500;
 
 class Finder {
  public:
-  Finder(Console& console, Book& book, LineDecoder& decoder, Renderer& renderer, ViewState& view,
-         DialogueState& dialogue)
-      : console_(console),
+  Finder(Desk& desk, Book& book, DialogueState& dialogue)
+      : desk_(desk),
+        console_(desk.console()),
         book_(book),
-        decoder_(decoder),
-        renderer_(renderer),
-        view_(view),
+        decoder_(desk.decoder()),
+        renderer_(desk.renderer()),
+        view_(desk.view()),
         dialogue_(dialogue),
-        folded_(decoder),
-        throttle_([&console] { return console.terminal().Now(); }) {}
+        folded_(desk.decoder()),
+        throttle_([&desk] { return desk.console().terminal().Now(); }) {}
 
   // The prompted find when dialogue.RepeatSearch is false, the repeat when it is true.
   void FindText();
@@ -59,6 +60,7 @@ class Finder {
   void ReportFailure();
   void Finish();
 
+  Desk& desk_;
   Console& console_;
   Book& book_;
   LineDecoder& decoder_;

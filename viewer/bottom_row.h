@@ -1,7 +1,7 @@
 // The dialogues of the bottom row, which every command shares: the text prompt with its input
-// field, and the question answered by one key. Each follows a change of the terminal's size at
-// once: the status bars and the page are drawn at the new size, then the dialogue again on the new
-// bottom row, with what was typed kept. Each returns what it read.
+// field, and the question answered by one key. Each is an overlay of the desk while it is open, so
+// that after a change of the terminal's size it comes again on the new bottom row, with what was
+// typed kept. Each returns what it read.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "viewer/renderer.h"
-#include "viewer/view_state.h"
 
 namespace quire {
 
 inline constexpr int kPromptFieldWidth = 37;
+
+class Desk;
 
 struct PromptAnswer {
   std::string text;  // the edited text; the starting text again after Esc
@@ -38,8 +37,7 @@ struct KeyAnswer {
 
 class BottomRow {
  public:
-  BottomRow(Console& console, Renderer& renderer, ViewState& view)
-      : console_(console), renderer_(renderer), view_(view) {}
+  explicit BottomRow(Desk& desk) : desk_(desk) {}
 
   // The prompt, preceded by one blank, and a field holding `text`, in PromptAttr; afterwards the
   // cursor is hidden and the status bars are back.
@@ -49,15 +47,10 @@ class BottomRow {
   // redrawn: what the answer leads to decides.
   KeyAnswer AskKey(const Question& question, const std::function<bool(const KeyAnswer&)>& accepts);
 
-  // The terminal changed size: the screen takes it, the status bars and the page are drawn.
-  void FollowResize();
-
  private:
   void WriteQuestion(const Question& question);
 
-  Console& console_;
-  Renderer& renderer_;
-  ViewState& view_;
+  Desk& desk_;
 };
 
 }  // namespace quire

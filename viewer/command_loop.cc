@@ -2,7 +2,6 @@
 
 #include "console/keyboard.h"
 #include "viewer/bottom_row.h"
-#include "viewer/resize.h"
 
 namespace quire {
 namespace {
@@ -12,16 +11,10 @@ constexpr int kMaxColumnOffset = 185;  // the last offset from which a pan to th
 }  // namespace
 
 void CommandLoop::Run() {
-  Keyboard& keyboard = console_.keyboard();
   for (;;) {
-    uint8_t code = UpperKey(keyboard.KeyRead());
-    bool extended = keyboard.ExtendedKey();
-    // A change of size is no key: it leaves the run of repeats alone.
-    if (extended && code == kResizeKey) {
-      if (keyboard.TakeResize()) Resize();
-      renderer_.ShowPosition();
-      continue;
-    }
+    const BiosKey key = desk_.NextKey();
+    uint8_t code = UpperKey(key.code);
+    bool extended = key.extended;
     // F10 (and Ctrl-F7, upper-cased into it) is the menu key whatever else is going on; every
     // other key but Enter ends the run of repeats that a prompted find starts.
     if (extended && code == key::kF10) {
@@ -32,7 +25,6 @@ void CommandLoop::Run() {
       if (dialogue_.EnterRepeats) code = 'R';
     }
     if (!Execute(code, extended)) return;
-    if (keyboard.TakeResize()) Resize();
     renderer_.ShowPosition();
     if (!extended && code == 'Q') return;
   }
@@ -194,8 +186,7 @@ void CommandLoop::NextScheme() {
 
 bool CommandLoop::QuitPrompt() {
   // Extended keys are not told apart here: their second code counts as a character.
-  const KeyAnswer answer = BottomRow(console_, renderer_, view_)
-                               .AskKey({.text = "  Quit? (Y/N) Y  ", .attr = 0x07, .cursor_back = 3}, [](const KeyAnswer& a) {
+  const KeyAnswer answer = desk_.bottom_row().AskKey({.text = "  Quit? (Y/N) Y  ", .attr = 0x07, .cursor_back = 3}, [](const KeyAnswer& a) {
                                  return a.code == key::kEnter || a.code == 'Y' || a.code == key::kEsc || a.code == 'N';
                                });
   if (answer.code == key::kEnter || answer.code == 'Y') return false;
@@ -205,14 +196,10 @@ bool CommandLoop::QuitPrompt() {
 }
 
 void CommandLoop::InformationWindow() {
-  Keyboard& keyboard = console_.keyboard();
-  OpenInformationWindow();
-  // A change of size is not a key: the page is drawn at the new size and the window over it
-  // again, until a key is pressed.
-  while (keyboard.KeyRead() == kResizeKey && keyboard.ExtendedKey()) {
-    if (!keyboard.TakeResize()) continue;
-    Resize();
+  {
     OpenInformationWindow();
+    const Desk::Overlay window = desk_.Open([this] { OpenInformationWindow(); });
+    desk_.NextKey();
   }
   console_.screen().ClosePopup();
   renderer_.UseTextAttr();
@@ -227,12 +214,6 @@ void CommandLoop::OpenInformationWindow() {
   screen.SetTextAttr(Screen::MakeAttr(fore, back));
   const BookImage& image = book_.image();
   for (int i = 1; i <= image.InfoLineCount(); ++i) screen.PutCentred(10, 70, 7 + i, fore, back, image.InfoLine(i));
-}
-
-void CommandLoop::Resize() {
-  ResizeScreen(console_, view_);
-  renderer_.DrawStatusBars();
-  renderer_.DrawPage();
 }
 
 }  // namespace quire

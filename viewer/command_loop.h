@@ -6,6 +6,7 @@
 
 #include "book/book.h"
 #include "console/console.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/section_menu.h"
 #include "viewer/view_state.h"
@@ -27,12 +28,12 @@ class CommandHandlers {
 
 class CommandLoop {
  public:
-  CommandLoop(Console& console, Book& book, Renderer& renderer, ViewState& view, DialogueState& dialogue,
-              SectionMenu& menu, CommandHandlers& handlers)
-      : console_(console),
+  CommandLoop(Desk& desk, Book& book, DialogueState& dialogue, SectionMenu& menu, CommandHandlers& handlers)
+      : desk_(desk),
+        console_(desk.console()),
         book_(book),
-        renderer_(renderer),
-        view_(view),
+        renderer_(desk.renderer()),
+        view_(desk.view()),
         dialogue_(dialogue),
         menu_(menu),
         handlers_(handlers) {}
@@ -45,9 +46,6 @@ class CommandLoop {
   // the code 20h lower: Alt-F1 as Up, Ctrl-Right as Shift-F1 and so on); false when the reader
   // should end.
   bool Execute(uint8_t code, bool extended);
-
-  // The terminal changed size: the screen takes the new row count and is drawn afresh.
-  void Resize();
 
   // Moves the text rows by one: up (true) blanks the last text row, down the first.
   void ScrollRows(bool up);
@@ -66,6 +64,7 @@ class CommandLoop {
   int Rows() const { return view_.ScreenRows; }
   bool LastLineShown() const { return view_.TopLine + Rows() - 3 >= view_.LineCount; }
 
+  Desk& desk_;
   Console& console_;
   Book& book_;
   Renderer& renderer_;

@@ -6,7 +6,6 @@
 
 #include "console/keyboard.h"
 #include "text/strings.h"
-#include "viewer/resize.h"
 
 namespace quire {
 namespace {
@@ -187,16 +186,14 @@ void SectionMenu::DrawTitle(int i, uint8_t attr) {
 }
 
 bool SectionMenu::RunKeys() {
-  Keyboard& keyboard = console_.keyboard();
+  // The menu covers the whole screen; after a change of size it is drawn afresh at the new one.
+  const Desk::Overlay shown = desk_.Open([this] { Draw(); });
   for (;;) {
     // Extended codes are upper-cased too, so that Alt-F1 (68h, "h") acts as Up (48h, "H"), and
     // likewise Alt-F9, Alt-F4, Alt-F6, Alt-F8 and Ctrl-F10 as Down, Left, Right, End and Home.
-    const uint8_t code = UpperKey(keyboard.KeyRead());
-    const bool extended = keyboard.ExtendedKey();
-    if (keyboard.TakeResize()) {
-      ResizeScreen(console_, view_);
-      Draw();
-    }
+    const BiosKey key = desk_.NextKey();
+    const uint8_t code = UpperKey(key.code);
+    const bool extended = key.extended;
     DrawTitle(view_.MenuChoice, ScreenAttr());
     if (extended) Move(code);
     DrawTitle(view_.MenuChoice, colours_.highlight);

@@ -7,6 +7,7 @@
 
 #include "book/book.h"
 #include "console/console.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -29,8 +30,13 @@ MenuLayout ComputeMenuLayout(int n, int w, int rows);
 
 class SectionMenu {
  public:
-  SectionMenu(Console& console, Book& book, Renderer& renderer, ViewState& view, DialogueState& dialogue)
-      : console_(console), book_(book), renderer_(renderer), view_(view), dialogue_(dialogue) {}
+  SectionMenu(Desk& desk, Book& book, DialogueState& dialogue)
+      : desk_(desk),
+        console_(desk.console()),
+        book_(book),
+        renderer_(desk.renderer()),
+        view_(desk.view()),
+        dialogue_(dialogue) {}
 
   // Shows the menu and runs its key loop. Returns false when the user quit with Q (the reader
   // then shuts down and ends with exit code 0); otherwise the view has moved (Enter) or not (Esc)
@@ -59,6 +65,7 @@ class SectionMenu {
   int MoveRight(int choice) const;
   void Close();
 
+  Desk& desk_;
   Console& console_;
   Book& book_;
   Renderer& renderer_;

@@ -156,6 +156,24 @@ TEST(KeyReadTest, TheTerminalsAnswersGoToTheTerminal) {
   EXPECT_FALSE(f.keyboard.KeyPressed());
 }
 
+// A terminal whose looks are costly is asked at most once an interval while no key comes; a key
+// typed meanwhile is seen at the first look after the interval, and a key found ends the spell.
+TEST(KeyPressedTest, AfterALookThatFoundNoKeyTheTerminalIsAskedAgainOnlyAfterItsInterval) {
+  KeyboardFixture f;
+  f.terminal.SetInputLookInterval(std::chrono::milliseconds(1));
+  EXPECT_FALSE(f.keyboard.KeyPressed());
+  const size_t looks = f.terminal.waits.size();
+  f.terminal.TypeNow("a");
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(f.keyboard.KeyPressed());
+  EXPECT_EQ(f.terminal.waits.size(), looks);
+  f.terminal.AdvanceClock(1);
+  EXPECT_TRUE(f.keyboard.KeyPressed());
+  EXPECT_EQ(f.keyboard.KeyRead(), 'a');
+  f.terminal.TypeNow("b");
+  EXPECT_TRUE(f.keyboard.KeyPressed());  // the read began a new spell: the first look asks
+  EXPECT_EQ(f.keyboard.KeyRead(), 'b');
+}
+
 TEST(KeyPressedTest, TellsWhetherAKeyWaitsWithoutWaitingForOne) {
   KeyboardFixture f;
   EXPECT_FALSE(f.keyboard.KeyPressed());

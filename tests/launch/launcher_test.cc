@@ -76,7 +76,7 @@ class LauncherTest : public ::testing::Test, protected testing::ViewerRig {
   testing::InFolder in_folder_{folder_.path()};
   SwapExecutor executor_{{}};
   ProgramRunner runner_{executor_};
-  Launcher launcher_{console_, book_, decoder_, renderer_, view_, runner_};
+  Launcher launcher_{desk_, book_, runner_};
   uint8_t highlight_ = 0x30;
 };
 

@@ -128,9 +128,7 @@ TEST_P(YesNoTest, OnlyYAndNChangeTheAnswer) {
   const YesNoCase& c = GetParam();
   Build({.lines = NumberedLines(3)});
   for (const char* keys : c.bursts) terminal_.Type(keys);
-  bool answer = c.start;
-  dialogues_.AskYesNo("Pause after each page", answer);
-  EXPECT_EQ(answer, c.answer);
+  EXPECT_EQ(dialogues_.AskYesNo("Pause after each page", c.start), c.answer);
   EXPECT_EQ(terminal_.pending_input(), 0u);
   EXPECT_TRUE(StatusBarShown());
   EXPECT_FALSE(frame().cursor_visible);
@@ -152,8 +150,7 @@ TEST_F(DialoguesTest, YesNoQuestionShowsTheDefaultUnderTheCursor) {
   Build({.lines = NumberedLines(3)});
   terminal_.Type("x");
   terminal_.Type("\r");
-  bool answer = false;
-  dialogues_.AskYesNo("Continue with next page", answer);
+  dialogues_.AskYesNo("Continue with next page", false);
   const Frame& shown = terminal_.history().back();
   const std::string question = " Continue with next page ? (Y/N) N ";
   EXPECT_EQ(RowText(shown, 25, 1, static_cast<int>(question.size())), question);

@@ -106,7 +106,7 @@ TEST_F(FileSenderTest, TheProgressLineNamesTheFileInCapitals) {
   terminal_.Type(Path("Out.txt") + "\r");
   terminal_.Type("x");  // read after the file is written, by a test's own wait
   sender_.SendToFile();
-  EXPECT_EQ(console_.keyboard().KeyRead(), 'x');
+  EXPECT_EQ(desk_.NextKey().code, 'x');
   const std::string progress = " . . . sending text to " + UpperText(Path("Out.txt")) + " ";
   bool shown = false;
   for (const Frame& f : terminal_.history()) {
@@ -312,7 +312,7 @@ TEST_F(StalledFifoTest, EscWhileAWriteWaitsForRoomStopsAsBetweenLines) {
 // No key: once the FIFO has taken nothing for the stall limit, the write has failed.
 TEST_F(StalledFifoTest, AFifoThatTakesNothingForTheStallLimitIsAWriteError) {
   Build({.lines = LongLines(100)});
-  FileSender sender(console_, book_, decoder_, renderer_, view_, dialogue_, 100);
+  FileSender sender(desk_, book_, dialogue_, 100);
   terminal_.Type("w");
   terminal_.Type(Path("fifo") + "\ry");
   terminal_.Type("\x1b");  // for the notice

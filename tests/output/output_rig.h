@@ -108,9 +108,9 @@ class OutputRig : public ViewerRig {
   TempFolder folder_;
   InFolder in_folder_{folder_.path()};
   RecordingPort port_;
-  FileSender sender_{console_, book_, decoder_, renderer_, view_, dialogue_};
-  Printer printer_{console_, book_, decoder_, renderer_, view_, dialogue_, port_};
-  OutputDialogues dialogues_{console_, book_, renderer_, view_, dialogue_};
+  FileSender sender_{desk_, book_, dialogue_};
+  Printer printer_{desk_, book_, dialogue_, port_};
+  OutputDialogues dialogues_{desk_, book_, dialogue_};
 };
 
 }  // namespace quire::testing

@@ -99,7 +99,7 @@ class FinderTest : public ::testing::Test, protected testing::ViewerRig {
     return texts;
   }
 
-  Finder finder_{console_, book_, decoder_, renderer_, view_, dialogue_};
+  Finder finder_{desk_, book_, dialogue_};
 };
 
 struct PlacementCase {

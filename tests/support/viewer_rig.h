@@ -8,6 +8,7 @@
 #include "book/line_decoder.h"
 #include "console/console.h"
 #include "console/memory_terminal.h"
+#include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
 
@@ -21,9 +22,10 @@ struct ViewerRig {
   BookImage image_;
   Book book_{image_};
   LineDecoder decoder_{book_};
-  ViewState view_;
+  Desk desk_{console_, book_, decoder_};
+  ViewState& view_ = desk_.view();
+  Renderer& renderer_ = desk_.renderer();
   DialogueState dialogue_;
-  Renderer renderer_{console_.screen(), book_, decoder_, view_};
 };
 
 }  // namespace quire::testing

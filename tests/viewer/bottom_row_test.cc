@@ -30,7 +30,7 @@ class BottomRowTest : public ::testing::Test, protected testing::ViewerRig {
   }
   PromptAnswer Prompt(const std::string& typed, const std::string& start = "start") {
     terminal_.Type(typed);
-    return BottomRow(console_, renderer_, view_).PromptLine("Name: ", start);
+    return desk_.bottom_row().PromptLine("Name: ", start);
   }
   const Frame& frame() { return console_.screen().frame(); }
 
@@ -89,7 +89,7 @@ TEST_F(BottomRowTest, AQuestionFollowsAChangeOfSizeAndTakesOnlyTheKeysItAccepts)
   terminal_.Type("\x1b[A");
   terminal_.Type("y");
   const KeyAnswer answer =
-      BottomRow(console_, renderer_, view_).AskKey({.text = " Sure? (Y/N) N ", .attr = 0x4E}, [](const KeyAnswer& a) {
+      desk_.bottom_row().AskKey({.text = " Sure? (Y/N) N ", .attr = 0x4E}, [](const KeyAnswer& a) {
         return !a.extended && (a.code == 'Y' || a.code == 'N');
       });
   EXPECT_EQ(answer.code, 'Y');  // upper-cased; x and Up were not taken

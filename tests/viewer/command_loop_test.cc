@@ -74,9 +74,9 @@ class Viewer : public testing::ViewerRig {
     return ("Line " + std::to_string(line) + " " + std::string(10, Letter(line))).substr(0, 10);
   }
 
-  SectionMenu menu_{console_, book_, renderer_, view_, dialogue_};
+  SectionMenu menu_{desk_, book_, dialogue_};
   RecordingHandlers handlers_;
-  CommandLoop loop_{console_, book_, renderer_, view_, dialogue_, menu_, handlers_};
+  CommandLoop loop_{desk_, book_, dialogue_, menu_, handlers_};
 };
 
 // The name of a key code of the command loop, for the names of cases.

@@ -86,7 +86,7 @@ class Menu : public testing::ViewerRig {
     return title;
   }
 
-  SectionMenu menu_{console_, book_, renderer_, view_, dialogue_};
+  SectionMenu menu_{desk_, book_, dialogue_};
 
  private:
   size_t first_frame_ = 0;
