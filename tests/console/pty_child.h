@@ -94,6 +94,18 @@ class PtyChild {
 
   // Reads what is there to read now.
   void Drain() { Pump(0); }
+  // Reads on until `written` holds for what the child wrote from `from` on; false after 10
+  // seconds. What the child wrote before it reported may still be on its way through the
+  // pseudo-terminal when the report arrives: a test waits for what it means to look at.
+  bool WaitForOutput(size_t from, const std::function<bool(std::string_view)>& written) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Pump(0);
+    while (!written(std::string_view(output_).substr(std::min(from, output_.size())))) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Pump(10);
+    }
+    return true;
+  }
   // Waits for the child to stop (true) or to go on after a stop (false); false after 10 seconds
   // without either.
   bool WaitForStop() {

@@ -72,6 +72,15 @@ class PlayedTerminal {
     }
     return true;
   }
+  // Reads on until the terminal has been given back since what was played (the end's bytes close
+  // with the cursor shown), then plays it.
+  void PlayGivenBack() {
+    EXPECT_TRUE(child_.WaitForOutput(fed_, [](std::string_view out) {
+      const size_t restored = out.find("\x1b[?1036r");
+      return restored != std::string_view::npos && out.find("\x1b[?25h", restored) != std::string_view::npos;
+    })) << "the terminal was not given back";
+    Play();
+  }
   // As the user had it.
   void ExpectAsFound(const char* when) {
     EXPECT_TRUE(term_.meta_sends_escape()) << when;
@@ -123,7 +132,7 @@ TEST_P(TtyHandBackTest, TheTerminalIsLeftAsTheUserHadIt) {
     case End::kStopAndContinue:
       child.Type("\x1a");
       ASSERT_TRUE(child.WaitForReports(reported + 1)) << child.reports();
-      terminal.Play();
+      terminal.PlayGivenBack();
       terminal.ExpectAsFound("stopped");
       kill(job, SIGCONT);
       ASSERT_TRUE(terminal.WaitFor("first")) << child.output();
@@ -137,13 +146,14 @@ TEST_P(TtyHandBackTest, TheTerminalIsLeftAsTheUserHadIt) {
       ASSERT_TRUE(terminal.WaitFor("program"));
       terminal.Play("program");
       terminal.ExpectAsFound("while a program runs");
+      ASSERT_TRUE(terminal.WaitFor("\x1b[?1049h"));  // taken again
       terminal.Play();
       EXPECT_TRUE(terminal.term().alt_screen());
       child.Type("q");
       break;
   }
   child.Finish();
-  terminal.Play();
+  terminal.PlayGivenBack();
   terminal.ExpectAsFound("at the end");
   EXPECT_TRUE(child.SettingsRestored());
 }

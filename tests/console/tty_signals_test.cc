@@ -23,10 +23,23 @@ using namespace pty;
 using testing::AnsiInterpreter;
 
 // What the terminal shows after all the child wrote.
-AnsiInterpreter Shown(const PtyChild& child) {
+AnsiInterpreter Shown(std::string_view output) {
   AnsiInterpreter term(80, 25);
-  term.Feed(child.output());
+  term.Feed(output);
   return term;
+}
+AnsiInterpreter Shown(const PtyChild& child) { return Shown(child.output()); }
+
+// Reads on until the terminal is given back (off the alternate screen), or taken again with the
+// frame's text on it.
+bool WaitUntilGivenBack(PtyChild& child) {
+  return child.WaitForOutput(0, [](std::string_view out) { return !Shown(out).alt_screen(); });
+}
+bool WaitUntilShownAgain(PtyChild& child, size_t from) {
+  return child.WaitForOutput(from, [](std::string_view out) {
+    const AnsiInterpreter term = Shown(out);
+    return term.alt_screen() && term.PcCell(12, 6, {16, true}) == Cell{'Q', 0x4E};
+  });
 }
 
 TEST(TtySignalsTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
@@ -166,7 +179,7 @@ TEST(TtySignalsTest, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgai
     kill(job, signal_number);
     ASSERT_TRUE(child.WaitForReports(before_stop.size() + 1)) << child.reports();
     EXPECT_EQ(child.reports().back(), 'S');
-    child.Drain();
+    EXPECT_TRUE(WaitUntilGivenBack(child));
     EXPECT_FALSE(Shown(child).alt_screen());
     EXPECT_TRUE(Shown(child).cursor_visible());
     EXPECT_TRUE(child.SettingsRestored());
@@ -174,7 +187,7 @@ TEST(TtySignalsTest, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgai
     kill(job, SIGCONT);
     ASSERT_TRUE(child.WaitForReports(before_stop.size() + 2)) << child.reports();
     EXPECT_EQ(child.reports().back(), 'W');  // the whole frame again
-    child.Drain();
+    EXPECT_TRUE(WaitUntilShownAgain(child, 0));
     const AnsiInterpreter term = Shown(child);
     EXPECT_TRUE(term.alt_screen());
     EXPECT_EQ(term.cursor_x(), 14);
@@ -204,7 +217,7 @@ TEST(TtySignalsTest, CtrlZStopsTheReaderAndAContinueGivesTheWholeFrameBack) {
   expected += "S";
   ASSERT_TRUE(child.WaitForReports(expected.size())) << child.reports();
   EXPECT_EQ(child.reports(), expected);  // stopped, no key read
-  child.Drain();
+  EXPECT_TRUE(WaitUntilGivenBack(child));
   AnsiInterpreter stopped = Shown(child);
   EXPECT_FALSE(stopped.alt_screen());
   EXPECT_TRUE(stopped.cursor_visible());
@@ -219,7 +232,7 @@ TEST(TtySignalsTest, CtrlZStopsTheReaderAndAContinueGivesTheWholeFrameBack) {
   child.Type("a");
   expected += "61,";  // the frame is drawn before the next key is waited for
   ASSERT_TRUE(child.WaitForReports(expected.size())) << child.reports();
-  child.Drain();
+  EXPECT_TRUE(WaitUntilShownAgain(child, before_continue));
   // What was written after the continue is the whole frame, on the alternate screen again.
   AnsiInterpreter after(80, 25);
   after.Feed(child.output().substr(before_continue));
@@ -249,12 +262,13 @@ TEST(TtySignalsTest, SuspendGivesTheTerminalBackAndResumeTakesItAgainWithTheWhol
     return 0;
   });
   ASSERT_TRUE(child.WaitForReports(1));
-  child.Drain();
+  EXPECT_TRUE(WaitUntilGivenBack(child));
   EXPECT_FALSE(Shown(child).alt_screen());
   EXPECT_TRUE(child.SettingsRestored());
+  const size_t before_resume = child.output().size();
   child.Type("\r");  // a whole line: the terminal is in its cooked mode now
   ASSERT_TRUE(child.WaitForReports(2)) << child.reports();
-  child.Drain();
+  EXPECT_TRUE(WaitUntilShownAgain(child, before_resume));
   const AnsiInterpreter term = Shown(child);
   EXPECT_TRUE(term.alt_screen());
   EXPECT_EQ(term.PcCell(12, 6, {16, true}), (Cell{'Q', 0x4E}));

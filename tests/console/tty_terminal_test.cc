@@ -240,7 +240,11 @@ TEST(TtyTerminalTest, InputModesAProgramLeftOnAreSwitchedOffAtTheTakeAndAtTheEnd
     return 0;
   });
   ASSERT_TRUE(child.WaitForReports(1)) << child.reports();
-  child.Drain();
+  // The frame after the program, whole: its text written after the program's bytes.
+  ASSERT_TRUE(child.WaitForOutput(0, [](std::string_view out) {
+    const size_t program = out.find("program:");
+    return program != std::string_view::npos && out.find("Quire", program) != std::string_view::npos;
+  })) << child.output();
   const std::string taken = child.output();
   const size_t program = taken.find("program:");
   ASSERT_NE(program, std::string::npos);
