@@ -34,9 +34,11 @@ void WritePlainText(LineDecoder& decoder) {
   if (path == nullptr) return;
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return;
+  DecoderState state;
   for (int line = 1; line <= decoder.book().LineCount(); ++line) {
-    const std::string text = decoder.BuildPlainLine(static_cast<uint16_t>(line), false);
-    std::fwrite(text.data(), 1, text.size(), file);
+    const PlainLine plain = decoder.BuildPlainLine(static_cast<uint16_t>(line), false, state);
+    state = plain.state;
+    std::fwrite(plain.text.data(), 1, plain.text.size(), file);
     std::fputc('\n', file);
   }
   std::fclose(file);
@@ -155,7 +157,7 @@ void BM_LineByLineScan(benchmark::State& state) {
   for (auto _ : state) {
     int hits = 0;
     for (int line = 1; line <= kLargestBookLines; ++line) {
-      hits += PosOf(pattern, UpperText(decoder.BuildPlainLine(static_cast<uint16_t>(line), false))) > 0;
+      hits += PosOf(pattern, UpperText(decoder.BuildPlainLine(static_cast<uint16_t>(line), false).text)) > 0;
     }
     benchmark::DoNotOptimize(hits);
   }

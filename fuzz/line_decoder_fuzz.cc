@@ -23,12 +23,13 @@ constexpr int kMaxColumnOffset = 193;  // the furthest the reader pans
 
 // A pan by more columns walks on from where a pan by fewer stopped, so both the position and the
 // column only grow with the offset.
-void CheckPanWalks(LineDecoder& decoder, const ScreenStartResult& start) {
+void CheckPanWalks(const LineDecoder& decoder, const ScreenStartResult& start) {
   // Positions count from the line's first byte; its bytes run to the chunk's end.
   const size_t limit = std::max(start.position, start.bytes.Rest().size());
   SkipResult shorter{start.position, start.start_column, false, 0};
   for (int offset = 1; offset <= kMaxColumnOffset; ++offset) {
-    const SkipResult skip = decoder.SkipColumns(start, offset, 0x07);
+    DecoderState state;
+    const SkipResult skip = decoder.SkipColumns(start, offset, 0x07, state);
     Require(skip.position <= limit, "the pan walk stays inside its chunk");
     if (skip.ended) {
       Require(start.bytes[skip.position] == kCarriageReturn, "an ended walk stops on the carriage return");
@@ -41,11 +42,12 @@ void CheckPanWalks(LineDecoder& decoder, const ScreenStartResult& start) {
   }
 }
 
-void CheckCellWalk(LineDecoder& decoder, const ScreenStartResult& start) {
+void CheckCellWalk(const ScreenStartResult& start) {
   size_t position = start.position;
+  DecoderState state;
   while (start.bytes[position] != kCarriageReturn) {
-    if (!decoder.DecodeCell(start.bytes, position, start.kind, 0x07)) break;
-    decoder.ApplyRepeatTab();
+    if (!LineDecoder::DecodeCell(start.bytes, position, start.kind, 0x07, state)) break;
+    LineDecoder::ApplyRepeatTab(state);
     Require(position <= std::max(start.position, start.bytes.Rest().size()), "the cell walk stays inside its chunk");
   }
 }
@@ -55,12 +57,12 @@ void DecodeEveryLine(BookImage& image) {
   LineDecoder decoder(book);
   for (uint16_t line = 0; line <= book.LineCount() + 1; ++line) {
     for (const bool keep : {false, true}) {
-      Require(decoder.BuildPlainLine(line, keep).size() <= 255, "plain text holds at most 255 characters");
+      Require(decoder.BuildPlainLine(line, keep).text.size() <= 255, "plain text holds at most 255 characters");
     }
     // Lines 0 and LineCount + 1 are outside what the reader asks for; they must still be safe.
     const ScreenStartResult start = decoder.ScreenStart(line);
     CheckPanWalks(decoder, start);
-    CheckCellWalk(decoder, start);
+    CheckCellWalk(start);
     book.SectionStartOf(line);
     book.SectionEndOf(line);
   }

@@ -20,9 +20,6 @@ void FileSender::SendToFile() {
     renderer_.DrawStatusBars();
     return;
   }
-  // Lines of other kinds are decoded cell by cell on the way; the page on the screen must not
-  // see their state.
-  KeepDecoderState keep(decoder_);
   ShowProgress();
   for (int i = 0; i < 2; ++i) {
     file.PutLineEnd();
@@ -33,7 +30,6 @@ void FileSender::SendToFile() {
   // and an Esc while it waits for room stops as between lines.
   const bool closed = file.Close();
   if (file.Stopped()) return StopWriting(file);
-  decoder_.ClearLineKind();
   if (!closed) dialogues_.ShowNotice("File write error");
   renderer_.DrawStatusBars();
 }
@@ -72,12 +68,14 @@ void FileSender::ShowProgress() {
 }
 
 // False when writing ended early: stopped with Esc (the file is gone) or a write failed (the
-// notice has been shown).
+// notice has been shown). The lines decode as one sequence of their own, from a fresh state.
 bool FileSender::WriteRange(BufferedFile& file) {
+  DecoderState state;
   for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
-    const std::optional<std::string> text = OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString);
+    const std::optional<PlainLine> text = OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString, state);
     if (!text) continue;
-    const bool failed = WriteLine(file, *text, decoder_.LastLineKind());
+    state = text->state;
+    const bool failed = WriteLine(file, text->text, text->kind);
     if (file.Stopped() || TakeWaitingKey() == Waiting::kEsc) {
       StopWriting(file);
       return false;

@@ -55,8 +55,12 @@ int TabWidthAt(int col) {
 // The walk over one row; each step returns the column reached.
 class RowWalk {
  public:
-  RowWalk(LineDecoder& decoder, RowLayout& layout, const RowStyle& style)
-      : decoder_(decoder), style_(style), row_(layout, style.text_attr), row_attr_(style.text_attr) {}
+  RowWalk(const LineDecoder& decoder, RowLayout& layout, const RowStyle& style, DecoderState& state)
+      : decoder_(decoder),
+        style_(style),
+        state_(state),
+        row_(layout, style.text_attr),
+        row_attr_(style.text_attr) {}
 
   void LayOut(uint16_t line);
 
@@ -64,8 +68,9 @@ class RowWalk {
   int PlainText(const ScreenStartResult& start, size_t& position, int col);
   int Cells(const ScreenStartResult& start, size_t& position, int col);
 
-  LineDecoder& decoder_;
+  const LineDecoder& decoder_;
   const RowStyle& style_;
+  DecoderState& state_;  // the layout's own: carried in from the row above, left for the row below
   RowWriter row_;
   uint8_t row_attr_;  // TextAttr, changed by the emphasis codes of a plain line
   int text_ = 1;      // the plain-text position of the next character
@@ -86,14 +91,14 @@ void RowWalk::LayOut(uint16_t line) {
   int col = start.start_column + 1;
   bool ended = false;
   if (style_.column_offset > 0) {
-    const SkipResult skip = decoder_.SkipColumns(start, style_.column_offset, style_.text_attr);
+    const SkipResult skip = decoder_.SkipColumns(start, style_.column_offset, style_.text_attr, state_);
     position = skip.position;
     ended = skip.ended;
     text_ += skip.text_length;
     col = ended ? 1 : skip.column - style_.column_offset + 1;
     if (!ended && start.kind == LineKind::EscLine) {
       // A stored screen image continues its last cell's look into the columns panned away.
-      row_.Put(1, col - 1, decoder_.state.PrevChar, decoder_.state.LastAttr, 0);
+      row_.Put(1, col - 1, state_.PrevChar, state_.LastAttr, 0);
     }
   }
   if (!ended && plain) {
@@ -141,10 +146,10 @@ int RowWalk::PlainText(const ScreenStartResult& start, size_t& position, int col
 }
 
 int RowWalk::Cells(const ScreenStartResult& start, size_t& position, int col) {
-  DecoderState& state = decoder_.state;
+  const DecoderState& state = state_;
   // The whole line is decoded even past the row's end, as the decoder state carries on.
   while (start.bytes[position] != kCarriageReturn) {
-    if (!decoder_.DecodeCell(start.bytes, position, start.kind, style_.text_attr)) break;
+    if (!LineDecoder::DecodeCell(start.bytes, position, start.kind, style_.text_attr, state_)) break;
     const bool repeat_tab = state.CellChar == kTab && !state.FromNumber;
     const int at = At();
     text_ += repeat_tab ? 8 : 1;
@@ -157,7 +162,7 @@ int RowWalk::Cells(const ScreenStartResult& start, size_t& position, int col) {
         ++col;
       }
     }
-    decoder_.ApplyRepeatTab();
+    LineDecoder::ApplyRepeatTab(state_);
   }
   return col;
 }
@@ -172,9 +177,11 @@ int RowLayout::ColumnOf(int position) const {
   return 0;
 }
 
-RowLayout LayOutRow(LineDecoder& decoder, uint16_t line, const RowStyle& style) {
+RowLayout LayOutRow(const LineDecoder& decoder, uint16_t line, const RowStyle& style,
+                    const DecoderState& from) {
   RowLayout layout;
-  RowWalk(decoder, layout, style).LayOut(line);
+  layout.state = from;
+  RowWalk(decoder, layout, style, layout.state).LayOut(line);
   return layout;
 }
 

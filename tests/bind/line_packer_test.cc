@@ -55,13 +55,14 @@ std::string ScreenText(LineDecoder& decoder, const ScreenStartResult& start) {
 
 LineView ViewOf(LineDecoder& decoder, uint16_t line) {
   LineView view;
-  view.plain = decoder.BuildPlainLine(line, true);
+  view.plain = decoder.BuildPlainLine(line, true).text;
   const ScreenStartResult start = decoder.ScreenStart(line);
   view.kind = start.kind;
   if (start.kind == LineKind::PlainLine) view.screen = ScreenText(decoder, start);
   // Skipping past the end of the line walks all of it and counts its columns.
   const int past_the_end = 100000;
-  view.columns = decoder.SkipColumns(start, past_the_end, kTextAttr).column;
+  DecoderState state;
+  view.columns = decoder.SkipColumns(start, past_the_end, kTextAttr, state).column;
   return view;
 }
 

@@ -52,7 +52,7 @@ class RowLayoutTest : public ::testing::TestWithParam<ColumnCase> {
 
 TEST_P(RowLayoutTest, HitCharactersMapToTheCellsThatShowThem) {
   const ColumnCase& c = GetParam();
-  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style());
+  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style(), DecoderState{});
   std::vector<int> got;
   for (size_t k = 0; k < c.columns.size(); ++k) got.push_back(layout.ColumnOf(c.position + static_cast<int>(k)));
   EXPECT_EQ(got, c.columns);
@@ -62,11 +62,9 @@ TEST_P(RowLayoutTest, HitCharactersMapToTheCellsThatShowThem) {
 // that claims a character of the plain text shows that character, each character in one cell
 // at most.
 TEST_P(RowLayoutTest, TheRowDrawnIsTheLayoutAndEveryClaimedCellShowsItsCharacter) {
-  const KeepDecoderState keep(decoder_);
-  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style());
-  decoder_.state = DecoderState{};
+  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style(), DecoderState{});
   renderer_.DrawRow(1, 2);
-  const std::string plain = decoder_.BuildPlainLine(1, false);
+  const std::string plain = decoder_.BuildPlainLine(1, false).text;
   std::vector<int> shown(plain.size() + 1, 0);
   for (int col = 1; col <= kScreenColumns; ++col) {
     const Cell& cell = layout.cells[static_cast<size_t>(col - 1)];
