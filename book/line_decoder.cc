@@ -131,41 +131,6 @@ size_t LineDecoder::SkipHiddenPrefix(const LineBytes& line, size_t position, boo
   return position;
 }
 
-SkipResult LineDecoder::SkipColumns(const ScreenStartResult& start, int column_offset, uint8_t text_attr,
-                                    DecoderState& state) const {
-  const LineBytes& line = start.bytes;
-  SkipResult skip{start.position, start.start_column, false, 0};
-  const bool phrases = Packed() && !start.marked;
-  state.LastAttr = text_attr;
-  while (true) {
-    if (line[skip.position] == kCarriageReturn) {
-      skip.ended = true;
-      break;
-    }
-    if (skip.column > column_offset) break;
-    if (start.kind == LineKind::PlainLine) {
-      const uint8_t b = line[skip.position++];
-      skip.column += PlainWidth(b, start.marked);
-      skip.text_length += static_cast<int>(PlainExpansion(b, phrases, false).size());
-    } else if (!DecodeCell(line, skip.position, start.kind, text_attr, state)) {
-      skip.ended = true;
-      break;
-    } else {
-      const int width = ApplyRepeatTab(state) ? 8 : 1;
-      skip.column += width;
-      skip.text_length += width;
-    }
-  }
-  return skip;
-}
-
-// Columns a plain-line byte takes on the screen: what it stands for in the plain text, but for
-// "~", which is kept in the text and takes no column.
-int LineDecoder::PlainWidth(uint8_t b, bool marked) const {
-  if (b == kTilde) return 0;
-  return static_cast<int>(PlainExpansion(b, Packed() && !marked, false).size());
-}
-
 PlainLine LineDecoder::BuildPlainLine(uint16_t line, bool keep_markup, const DecoderState& from) const {
   PlainLine plain{.text = {}, .kind = LineKind::PlainLine, .state = from};
   if (line == 0 || line > book_.LineCount()) return plain;

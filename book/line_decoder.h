@@ -81,13 +81,6 @@ struct ScreenStartResult {
   int hidden_text = 0;   // characters of the plain text before `position`: a hidden prefix
 };
 
-struct SkipResult {
-  size_t position = 0;
-  int column = 0;       // the column count reached
-  bool ended = false;   // the line ended during the walk
-  int text_length = 0;  // characters of the plain text the skipped bytes stand for
-};
-
 class LineDecoder {
  public:
   explicit LineDecoder(const Book& book) : book_(book) {}
@@ -107,10 +100,6 @@ class LineDecoder {
 
   // For 1 <= line <= LineCount.
   ScreenStartResult ScreenStart(uint16_t line) const;
-  // Walks past the columns panned off to the left (column_offset >= 1), leaving `state` as if
-  // they had been drawn.
-  SkipResult SkipColumns(const ScreenStartResult& start, int column_offset, uint8_t text_attr,
-                         DecoderState& state) const;
   // The line as plain text of at most 255 characters, decoded from state `from`; empty above
   // LineCount.
   PlainLine BuildPlainLine(uint16_t line, bool keep_markup, const DecoderState& from = {}) const;
@@ -123,7 +112,6 @@ class LineDecoder {
   static bool DecodeNulCell(const LineBytes& line, size_t& position, uint8_t text_attr, DecoderState& state);
   static void DecodeCellChar(const LineBytes& line, size_t& position, DecoderState& state);
   size_t SkipHiddenPrefix(const LineBytes& line, size_t position, bool phrases) const;
-  int PlainWidth(uint8_t b, bool marked) const;
   std::string PlainText(const LineBytes& line, bool keep_markup) const;
   std::string PlainTextFrom(const LineBytes& line, size_t position, bool keep_markup) const;
   static std::string CellText(const LineBytes& line, LineKind kind, DecoderState& state);

@@ -354,67 +354,6 @@ TEST_F(DecoderTest, CutLineStillCarriesItsLastCharacter) {
   EXPECT_EQ(decoder_.BuildPlainLine(2, false, first.state).text, std::string(8, 'y'));
 }
 
-// SkipColumns: where drawing resumes on a panned row.
-struct SkipCase {
-  const char* name;
-  std::string line;
-  uint8_t packed;
-  uint8_t margin;
-  int offset;
-  size_t position;  // from the line's first shown byte
-  int column;
-  bool ended;
-};
-
-void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
-
-class SkipColumnsTest : public DecoderTest, public ::testing::WithParamInterface<SkipCase> {};
-
-TEST_P(SkipColumnsTest, StopsInFrontOfTheFirstItemPastTheOffset) {
-  const SkipCase& c = GetParam();
-  Load({c.line}, {.packed = c.packed, .margin = c.margin});
-  const ScreenStartResult start = decoder_.ScreenStart(1);
-  const SkipResult skip =
-      decoder_.SkipColumns(start, c.offset, kTextAttr, state_);
-  EXPECT_EQ(skip.position - start.position, c.position);
-  EXPECT_EQ(skip.column, c.column);
-  EXPECT_EQ(skip.ended, c.ended);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SkipColumnsTest,
-    ::testing::Values(
-        SkipCase{"Letters", "abcdefghij", 0, 0, 3, 4, 4, false},
-        SkipCase{"Tab", "\tabc", 0, 0, 3, 1, 8, false}, SkipCase{"MarginAlone", "abc", 0, 5, 3, 0, 5, false},
-        SkipCase{"MarginAndText", "abcdef", 0, 2, 4, 3, 5, false},
-        SkipCase{"MarkupAndTildeTakeNoColumn", Bytes({'a', 0x06, '~', 'b', 'c'}), 0, 0, 1, 4, 2, false},
-        SkipCase{"Phrase", Bytes({0x7F, 'a'}), 1, 0, 2, 1, 6, false},
-        SkipCase{"MarkedLineHasNoPhrases", Bytes({0x01, 0x7F, 'a', 'b'}), 1, 0, 1, 2, 2, false},
-        SkipCase{"LineEndsFirst", "ab", 0, 0, 10, 2, 2, true},
-        SkipCase{"HiddenPrefixIsNotCounted", "-C-abcd", 0, 0, 1, 2, 2, false},
-        SkipCase{"EscCells", Bytes({0x1B, 0x1E, 'A', 'B', 'C', 'D'}), 0, 0, 2, 5, 3, false},
-        SkipCase{"EscRepeatTab", Bytes({0x1B, 0x1E, 'A', 0x09, 'B'}), 0, 0, 2, 4, 9, false},
-        SkipCase{"EscCutShort", Bytes({0x1B, 0x1E, 'A', 0x1B}), 0, 0, 3, 4, 1, true},
-        SkipCase{"NulCells", Bytes({0x00, 'A', 0x00, 0x00, '6', '6', 'C'}), 0, 0, 1, 6, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(DecoderTest, SkipLeavesTheStateAsIfDrawn) {
-  Load({Bytes({0x1B, 0x1E, 'A', 0x1B, 0x2F, 'B', 'C', 'D'})});
-  const ScreenStartResult start = decoder_.ScreenStart(1);
-  decoder_.SkipColumns(start, 2, kTextAttr, state_);
-  EXPECT_EQ(state_.LastAttr, 0x2F);
-  EXPECT_EQ(state_.PrevChar, 'C');
-  EXPECT_FALSE(state_.FromNumber);
-}
-
-TEST_F(DecoderTest, SkipStartsLastAttrAtTextAttr) {
-  Load({Bytes({0x00, 'A', 'B'})});
-  state_.LastAttr = 0x55;
-  const ScreenStartResult start = decoder_.ScreenStart(1);
-  decoder_.SkipColumns(start, 1, kTextAttr, state_);
-  EXPECT_EQ(state_.LastAttr, kTextAttr);
-}
-
 // Images no builder would write: the decoder keeps inside its chunk.
 class BrokenImageTest : public DecoderTest {
  protected:
@@ -433,9 +372,8 @@ TEST_F(BrokenImageTest, LineWithoutCarriageReturnEndsWithItsChunk) {
   LoadRaw(kChunkSize - 12, "", 'a');
   EXPECT_EQ(decoder_.BuildPlainLine(1, false).text, std::string(12, 'a'));
   const ScreenStartResult start = decoder_.ScreenStart(1);
-  const SkipResult skip = decoder_.SkipColumns(start, 100, kTextAttr, state_);
-  EXPECT_TRUE(skip.ended);
-  EXPECT_EQ(skip.position, 12u);  // the line's 12 bytes up to its chunk's end
+  EXPECT_EQ(start.bytes[11], 'a');
+  EXPECT_EQ(start.bytes[12], kCarriageReturn) << "a walk over the line stops after its 12 bytes";
 }
 
 TEST_F(BrokenImageTest, NumberRunningToTheChunkEnd) {
@@ -477,11 +415,9 @@ TEST_F(BrokenImageTest, RandomImagesStayInBounds) {
     image_.SetWord(header::kLineCount, 400);
     for (uint16_t line = 1; line <= book_.LineCount(); ++line) {
       for (const bool keep : {false, true}) EXPECT_LE(decoder_.BuildPlainLine(line, keep).text.size(), 255u);
-      const ScreenStartResult start = decoder_.ScreenStart(line);
-      const SkipResult skip = decoder_.SkipColumns(start, 50, kTextAttr, state_);
-      // No walk goes past the line's chunk.
-      EXPECT_LE(skip.position, std::max(start.position, kChunkSize));
       Cells(line);
+      // No walk goes past the line's chunk.
+      EXPECT_LE(last_position_, std::max(decoder_.ScreenStart(line).position, kChunkSize));
     }
   }
 }
