@@ -53,7 +53,8 @@ void DecodeEveryLine(BookImage& image) {
   LineDecoder decoder(book);
   for (uint16_t line = 0; line <= book.LineCount() + 1; ++line) {
     for (const bool keep : {false, true}) {
-      Require(decoder.BuildPlainLine(line, keep).text.size() <= 255, "plain text holds at most 255 characters");
+      Require(decoder.BuildPlainLine(line, keep).text.size() <= 255,
+              "plain text holds at most 255 characters");
     }
     // Lines 0 and LineCount + 1 are outside what the reader asks for; they must still be safe.
     CheckPanWalks(decoder, line);

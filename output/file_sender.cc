@@ -72,7 +72,8 @@ void FileSender::ShowProgress() {
 bool FileSender::WriteRange(BufferedFile& file) {
   DecoderState state;
   for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
-    const std::optional<PlainLine> text = OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString, state);
+    const std::optional<PlainLine> text =
+        OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString, state);
     if (!text) continue;
     state = text->state;
     const bool failed = WriteLine(file, text->text, text->kind);

@@ -181,7 +181,8 @@ TEST(OutputTextTest, ScreenOnlyPlainLinesAreLeftOutWhateverTheMargin) {
   EXPECT_EQ(TextOf(OutputText(decoder, 2, "    ")), "    -C-esc");
   EXPECT_EQ(TextOf(OutputText(decoder, 3, "    ")), "    -C-nul");
   EXPECT_EQ(TextOf(OutputText(decoder, 4, "    ")), "     -C-x");
-  EXPECT_EQ(TextOf(OutputText(decoder, 4, std::string(253, ' '))), std::string(253, ' ') + " -");  // cut to 255
+  EXPECT_EQ(TextOf(OutputText(decoder, 4, std::string(253, ' '))),
+            std::string(253, ' ') + " -");  // cut to 255
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ class RowPanTest : public ::testing::TestWithParam<PanCase> {
     ImageBuilder::Result result = builder.Build();
     EXPECT_TRUE(result.ok) << result.error;
     image_ = result.image;
-    return LayOutRow(decoder_, 1, {.text_attr = kText, .highlight_attr = kHighlight, .column_offset = c.offset},
-                     from);
+    const RowStyle style{.text_attr = kText, .highlight_attr = kHighlight, .column_offset = c.offset};
+    return LayOutRow(decoder_, 1, style, from);
   }
   static std::string Shown(const RowLayout& layout) {
     std::string shown;
@@ -180,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         PanCase{"EscRepeatTab", "\x1b\x1e" "A\x09" "B", false, 0, 2, kLeft + "AAAAAAB"},
         PanCase{"EscCutShort", "\x1b\x1e" "A\x1b", false, 0, 3, kLeft},
         PanCase{"NulCells", std::string("\x00" "A\x00\x00" "66C", 7), false, 0, 1, kLeft + "C"},
-        PanCase{"NulRepeatTabAcrossThePan", std::string("\x00" "A\x09" "B", 4), false, 0, 3, kLeft + "     B"}),
+        PanCase{"NulRepeatTabAcrossThePan", std::string("\x00" "A\x09" "B", 4), false, 0, 3,
+                kLeft + "     B"}),
     [](const ::testing::TestParamInfo<PanCase>& info) { return std::string(info.param.name); });
 
 // Emphasis switched on in the columns panned off changes nothing: the row starts in TextAttr,
