@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "bench/largest_book.h"
 #include "bench/largest_book_viewer.h"
+#include "bench/script_terminal.h"
 #include "book/line_decoder.h"
 #include "book/phrase_table.h"
 #include "console/console.h"
@@ -32,9 +34,11 @@ void WritePlainText(LineDecoder& decoder) {
   if (path == nullptr) return;
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return;
+  DecoderState state;
   for (int line = 1; line <= decoder.book().LineCount(); ++line) {
-    const std::string text = decoder.BuildPlainLine(static_cast<uint16_t>(line), false);
-    std::fwrite(text.data(), 1, text.size(), file);
+    const PlainLine plain = decoder.BuildPlainLine(static_cast<uint16_t>(line), false, state);
+    state = plain.state;
+    std::fwrite(plain.text.data(), 1, plain.text.size(), file);
     std::fputc('\n', file);
   }
   std::fclose(file);
@@ -67,6 +71,48 @@ void BM_FindNothingInTheLargestBook(benchmark::State& state) {
                                                benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FindNothingInTheLargestBook)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// A reader over the largest book, its first page just drawn, that has not searched yet. The image
+// is made once: making it takes far longer than the find.
+struct FreshReader {
+  static const BookImage& Image() {
+    static const BookImage image = LargestBook();
+    return image;
+  }
+  BookImage image = Image();
+  Book book{image};
+  LineDecoder decoder{book};
+  ScriptTerminal terminal;
+  Console console{terminal};
+  Desk desk{console, book, decoder};
+  ViewState& view = desk.view();
+  Renderer& renderer = desk.renderer();
+  DialogueState dialogue;
+  Finder finder{desk, book, dialogue};
+
+  explicit FreshReader(std::string keys) : terminal(std::move(keys)) {
+    view.LineCount = book.LineCount();
+    renderer.SelectScheme(0);
+    renderer.DrawStatusBars();
+    renderer.DrawPage();
+  }
+};
+
+// The first find after start, key to message: the prompt's keys, the range question and a scan
+// of the whole book that finds nothing.
+void BM_FirstFindInTheLargestBook(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto reader = std::make_unique<FreshReader>("xylophone\rg");
+    state.ResumeTiming();
+    reader->finder.FindText();
+    state.PauseTiming();
+    if (reader->finder.ResumeLine() != 1) state.SkipWithError("the pattern was found");
+    reader.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstFindInTheLargestBook)->Unit(benchmark::kMicrosecond);
 
 // The two halves of the scan: building the folded text in runs of 80 lines, and searching it.
 void BM_FoldLines(benchmark::State& state) {
@@ -112,7 +158,7 @@ void BM_LineByLineScan(benchmark::State& state) {
   for (auto _ : state) {
     int hits = 0;
     for (int line = 1; line <= kLargestBookLines; ++line) {
-      hits += PosOf(pattern, UpperText(decoder.BuildPlainLine(static_cast<uint16_t>(line), false))) > 0;
+      hits += PosOf(pattern, UpperText(decoder.BuildPlainLine(static_cast<uint16_t>(line), false).text)) > 0;
     }
     benchmark::DoNotOptimize(hits);
   }

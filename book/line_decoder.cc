@@ -35,7 +35,7 @@ void AppendCut(std::string& text, uint8_t c, size_t count = 1) {
 
 // The value stops growing once it passes the limit, so a long run of digits cannot overflow;
 // every digit is still passed over.
-uint8_t LineDecoder::ReadNumber(const LineBytes& line, size_t& position) {
+uint8_t LineDecoder::ReadNumber(const LineBytes& line, size_t& position, DecoderState& state) {
   position += 2;
   uint64_t value = 0;
   bool too_large = false;
@@ -48,10 +48,11 @@ uint8_t LineDecoder::ReadNumber(const LineBytes& line, size_t& position) {
   return too_large ? 0 : static_cast<uint8_t>(value % 256);
 }
 
-bool LineDecoder::DecodeCell(const LineBytes& line, size_t& position, LineKind kind, uint8_t text_attr) {
+bool LineDecoder::DecodeCell(const LineBytes& line, size_t& position, LineKind kind, uint8_t text_attr,
+                             DecoderState& state) {
   state.FromNumber = false;
-  if (kind == LineKind::EscLine) return DecodeEscCell(line, position);
-  return DecodeNulCell(line, position, text_attr);
+  if (kind == LineKind::EscLine) return DecodeEscCell(line, position, state);
+  return DecodeNulCell(line, position, text_attr, state);
 }
 
 namespace {
@@ -61,12 +62,12 @@ bool AtNumber(const LineBytes& line, size_t position) { return line[position] ==
 
 }  // namespace
 
-bool LineDecoder::DecodeEscCell(const LineBytes& line, size_t& position) {
+bool LineDecoder::DecodeEscCell(const LineBytes& line, size_t& position, DecoderState& state) {
   const bool has_esc = line[position] == kEsc;
   if (has_esc) ++position;
   if (line[position] == kCarriageReturn) return false;
   if (AtNumber(line, position)) {
-    state.CellAttr = ReadNumber(line, position);
+    state.CellAttr = ReadNumber(line, position, state);
     state.LastAttr = state.CellAttr;
   } else if (has_esc) {
     state.CellAttr = line[position++];
@@ -75,37 +76,37 @@ bool LineDecoder::DecodeEscCell(const LineBytes& line, size_t& position) {
     state.CellAttr = state.LastAttr;
   }
   if (line[position] == kCarriageReturn) return false;
-  DecodeCellChar(line, position);
+  DecodeCellChar(line, position, state);
   return true;
 }
 
 // A lone 00h is passed over; a character 00h, 09h or 0Dh is written as a number.
-bool LineDecoder::DecodeNulCell(const LineBytes& line, size_t& position, uint8_t text_attr) {
+bool LineDecoder::DecodeNulCell(const LineBytes& line, size_t& position, uint8_t text_attr,
+                                DecoderState& state) {
   if (line[position] == 0x00 && line[position + 1] != 0x00) ++position;
   if (line[position] == kCarriageReturn) return false;
-  DecodeCellChar(line, position);
+  DecodeCellChar(line, position, state);
   state.CellAttr = text_attr;
   return true;
 }
 
-void LineDecoder::DecodeCellChar(const LineBytes& line, size_t& position) {
-  state.CellChar = AtNumber(line, position) ? ReadNumber(line, position) : line[position++];
+void LineDecoder::DecodeCellChar(const LineBytes& line, size_t& position, DecoderState& state) {
+  state.CellChar = AtNumber(line, position) ? ReadNumber(line, position, state) : line[position++];
 }
 
-bool LineDecoder::ApplyRepeatTab() {
+bool LineDecoder::ApplyRepeatTab(DecoderState& state) {
   const bool repeat_tab = state.CellChar == kTab && !state.FromNumber;
   if (!repeat_tab) state.PrevChar = state.CellChar;
   state.FromNumber = false;
   return repeat_tab;
 }
 
-ScreenStartResult LineDecoder::ScreenStart(uint16_t line) {
+ScreenStartResult LineDecoder::ScreenStart(uint16_t line) const {
   ScreenStartResult start;
   start.bytes = book_.Line(line);
   start.marked = Packed() && start.bytes[0] == kPackedLineMark;
   if (start.marked) ++start.position;
   start.kind = KindOf(start.bytes[start.position]);
-  last_line_kind_ = start.kind;
   if (start.kind == LineKind::PlainLine) {
     const size_t first = start.position;
     start.position = SkipHiddenPrefix(start.bytes, start.position, !start.marked && Packed());
@@ -130,47 +131,14 @@ size_t LineDecoder::SkipHiddenPrefix(const LineBytes& line, size_t position, boo
   return position;
 }
 
-SkipResult LineDecoder::SkipColumns(const ScreenStartResult& start, int column_offset, uint8_t text_attr) {
-  const LineBytes& line = start.bytes;
-  SkipResult skip{start.position, start.start_column, false, 0};
-  const bool phrases = Packed() && !start.marked;
-  state.LastAttr = text_attr;
-  while (true) {
-    if (line[skip.position] == kCarriageReturn) {
-      skip.ended = true;
-      break;
-    }
-    if (skip.column > column_offset) break;
-    if (start.kind == LineKind::PlainLine) {
-      const uint8_t b = line[skip.position++];
-      skip.column += PlainWidth(b, start.marked);
-      skip.text_length += static_cast<int>(PlainExpansion(b, phrases, false).size());
-    } else if (!DecodeCell(line, skip.position, start.kind, text_attr)) {
-      skip.ended = true;
-      break;
-    } else {
-      const int width = ApplyRepeatTab() ? 8 : 1;
-      skip.column += width;
-      skip.text_length += width;
-    }
-  }
-  return skip;
-}
-
-// Columns a plain-line byte takes on the screen: what it stands for in the plain text, but for
-// "~", which is kept in the text and takes no column.
-int LineDecoder::PlainWidth(uint8_t b, bool marked) const {
-  if (b == kTilde) return 0;
-  return static_cast<int>(PlainExpansion(b, Packed() && !marked, false).size());
-}
-
-std::string LineDecoder::BuildPlainLine(uint16_t line, bool keep_markup) {
-  if (line == 0 || line > book_.LineCount()) return {};
+PlainLine LineDecoder::BuildPlainLine(uint16_t line, bool keep_markup, const DecoderState& from) const {
+  PlainLine plain{.text = {}, .kind = LineKind::PlainLine, .state = from};
+  if (line == 0 || line > book_.LineCount()) return plain;
   const LineBytes bytes = book_.Line(line);
-  const LineKind kind = KindOf(bytes[0]);
-  last_line_kind_ = kind;
-  if (kind == LineKind::PlainLine) return PlainText(bytes, keep_markup);
-  return CellText(bytes, kind);
+  plain.kind = KindOf(bytes[0]);
+  plain.text = plain.kind == LineKind::PlainLine ? PlainText(bytes, keep_markup)
+                                                 : CellText(bytes, plain.kind, plain.state);
+  return plain;
 }
 
 std::string LineDecoder::PlainText(const LineBytes& line, bool keep_markup) const {
@@ -192,13 +160,13 @@ std::string LineDecoder::PlainTextFrom(const LineBytes& line, size_t position, b
 
 // The whole line is decoded even past the length limit, since the decoder state carries on to
 // the next line.
-std::string LineDecoder::CellText(const LineBytes& line, LineKind kind) {
+std::string LineDecoder::CellText(const LineBytes& line, LineKind kind, DecoderState& state) {
   std::string text;
   size_t position = 0;
   while (line[position] != kCarriageReturn) {
     // Attributes have no place in plain text; the NulLine attribute is irrelevant here.
-    if (!DecodeCell(line, position, kind, 0)) break;
-    if (ApplyRepeatTab()) {
+    if (!DecodeCell(line, position, kind, 0, state)) break;
+    if (ApplyRepeatTab(state)) {
       AppendCut(text, Printable(state.PrevChar), 8);
     } else {
       AppendCut(text, Printable(state.CellChar));

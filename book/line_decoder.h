@@ -1,6 +1,8 @@
 // What every byte of a stored line means: the three kinds of line, emphasis codes, packed
 // phrases, tabs, numeric codes and the prefixes the screen hides; and the walks that turn a line
-// into screen cells or into plain text. The decoder's state carries from one line to the next.
+// into screen cells or into plain text. The decoder holds no state of its own: what carries from
+// one cell to the next and from one line to the next is a DecoderState that each walk is given
+// and gives back, so a walk over some lines can never change what another walk decodes.
 #pragma once
 
 #include <array>
@@ -62,6 +64,14 @@ struct DecoderState {
   bool operator==(const DecoderState&) const = default;
 };
 
+// One line as plain text, with the kind of line it is and the state the decoding left: what the
+// next line of the same walk starts from.
+struct PlainLine {
+  std::string text;
+  LineKind kind = LineKind::PlainLine;
+  DecoderState state;
+};
+
 struct ScreenStartResult {
   LineBytes bytes;      // the line's bytes; positions count from its first byte
   size_t position = 0;  // first byte the screen shows
@@ -71,13 +81,6 @@ struct ScreenStartResult {
   int hidden_text = 0;   // characters of the plain text before `position`: a hidden prefix
 };
 
-struct SkipResult {
-  size_t position = 0;
-  int column = 0;       // the column count reached
-  bool ended = false;   // the line ended during the walk
-  int text_length = 0;  // characters of the plain text the skipped bytes stand for
-};
-
 class LineDecoder {
  public:
   explicit LineDecoder(const Book& book) : book_(book) {}
@@ -85,57 +88,35 @@ class LineDecoder {
   const Book& book() const { return book_; }
 
   // Moves past the two 00h bytes and the digits; sets FromNumber.
-  uint8_t ReadNumber(const LineBytes& line, size_t& position);
+  static uint8_t ReadNumber(const LineBytes& line, size_t& position, DecoderState& state);
   // One cell of an EscLine or NulLine. Returns false when the line ended before a character was
   // produced (the position is then left on the carriage return). text_attr is what a NulLine's
   // characters take.
-  bool DecodeCell(const LineBytes& line, size_t& position, LineKind kind, uint8_t text_attr);
+  static bool DecodeCell(const LineBytes& line, size_t& position, LineKind kind, uint8_t text_attr,
+                         DecoderState& state);
   // The rule applied after every decoded cell: true when the cell is a RepeatTab (a 09h not given
   // as a number); otherwise PrevChar takes the cell's character. Clears FromNumber.
-  bool ApplyRepeatTab();
+  static bool ApplyRepeatTab(DecoderState& state);
 
   // For 1 <= line <= LineCount.
-  ScreenStartResult ScreenStart(uint16_t line);
-  // Walks past the columns panned off to the left (column_offset >= 1), leaving the decoder state
-  // as if they had been drawn.
-  SkipResult SkipColumns(const ScreenStartResult& start, int column_offset, uint8_t text_attr);
-  // The line as plain text of at most 255 characters; empty above LineCount.
-  std::string BuildPlainLine(uint16_t line, bool keep_markup);
-
-  LineKind LastLineKind() const { return last_line_kind_; }
-  void ClearLineKind() { last_line_kind_ = LineKind::PlainLine; }
+  ScreenStartResult ScreenStart(uint16_t line) const;
+  // The line as plain text of at most 255 characters, decoded from state `from`; empty above
+  // LineCount.
+  PlainLine BuildPlainLine(uint16_t line, bool keep_markup, const DecoderState& from = {}) const;
 
   // Whether bytes 127..254 of an unmarked plain line are phrase codes.
   bool Packed() const { return book_.image().PackedTextFlag() != 0; }
 
-  DecoderState state;
-
  private:
-  bool DecodeEscCell(const LineBytes& line, size_t& position);
-  bool DecodeNulCell(const LineBytes& line, size_t& position, uint8_t text_attr);
-  void DecodeCellChar(const LineBytes& line, size_t& position);
+  static bool DecodeEscCell(const LineBytes& line, size_t& position, DecoderState& state);
+  static bool DecodeNulCell(const LineBytes& line, size_t& position, uint8_t text_attr, DecoderState& state);
+  static void DecodeCellChar(const LineBytes& line, size_t& position, DecoderState& state);
   size_t SkipHiddenPrefix(const LineBytes& line, size_t position, bool phrases) const;
-  int PlainWidth(uint8_t b, bool marked) const;
   std::string PlainText(const LineBytes& line, bool keep_markup) const;
   std::string PlainTextFrom(const LineBytes& line, size_t position, bool keep_markup) const;
-  std::string CellText(const LineBytes& line, LineKind kind);
+  static std::string CellText(const LineBytes& line, LineKind kind, DecoderState& state);
 
   const Book& book_;
-  LineKind last_line_kind_ = LineKind::PlainLine;
-};
-
-// Puts the decoder state back, when it goes out of scope, as it was when it was made: for walks
-// over lines (the find's) that must not change what the screen draws next.
-class KeepDecoderState {
- public:
-  explicit KeepDecoderState(LineDecoder& decoder) : decoder_(decoder), saved_(decoder.state) {}
-  ~KeepDecoderState() { decoder_.state = saved_; }
-  KeepDecoderState(const KeepDecoderState&) = delete;
-  KeepDecoderState& operator=(const KeepDecoderState&) = delete;
-
- private:
-  LineDecoder& decoder_;
-  const DecoderState saved_;
 };
 
 }  // namespace quire

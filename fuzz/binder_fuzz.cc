@@ -67,7 +67,7 @@ void CheckPackingKeepsTheText(BookImage unpacked, BookImage packed) {
   Book unpacked_book(unpacked), packed_book(packed);
   LineDecoder plain(unpacked_book), phrases(packed_book);
   for (uint16_t line = 1; line <= unpacked.LineCount(); ++line) {
-    Require(plain.BuildPlainLine(line, true) == phrases.BuildPlainLine(line, true),
+    Require(plain.BuildPlainLine(line, true).text == phrases.BuildPlainLine(line, true).text,
             "a packed line reads as the same text");
   }
 }

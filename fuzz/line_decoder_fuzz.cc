@@ -1,5 +1,5 @@
 // Feeds images made from random bytes (raw_image.h) through every decoder operation for every
-// line: the screen start, the pan walk at every column offset the reader can reach, the cell walk
+// line: the screen start, the row's walk at every column offset the reader can reach, the cell walk
 // and the plain text with and without markup. Any read outside the image is caught by the
 // sanitizers; a broken promise of the decoder aborts. The same bytes, read as lines, go through
 // the builder: whatever it accepts, the checker must pass.
@@ -15,37 +15,35 @@
 #include "book/line_decoder.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/raw_image.h"
+#include "viewer/row_layout.h"
 
 namespace quire::fuzz {
 namespace {
 
 constexpr int kMaxColumnOffset = 193;  // the furthest the reader pans
 
-// A pan by more columns walks on from where a pan by fewer stopped, so both the position and the
-// column only grow with the offset.
-void CheckPanWalks(LineDecoder& decoder, const ScreenStartResult& start) {
-  // Positions count from the line's first byte; its bytes run to the chunk's end.
-  const size_t limit = std::max(start.position, start.bytes.Rest().size());
-  SkipResult shorter{start.position, start.start_column, false, 0};
+// The pan is part of a row's one walk: at every offset the whole line is decoded and leaves the
+// same state, and the cells that show characters of the plain text show them in order.
+void CheckPanWalks(const LineDecoder& decoder, uint16_t line) {
+  const DecoderState panned = LayOutRow(decoder, line, {.column_offset = 1}, {}).state;
   for (int offset = 1; offset <= kMaxColumnOffset; ++offset) {
-    const SkipResult skip = decoder.SkipColumns(start, offset, 0x07);
-    Require(skip.position <= limit, "the pan walk stays inside its chunk");
-    if (skip.ended) {
-      Require(start.bytes[skip.position] == kCarriageReturn, "an ended walk stops on the carriage return");
-    } else {
-      Require(skip.column > offset, "a walk that did not end passed the offset");
+    const RowLayout layout = LayOutRow(decoder, line, {.column_offset = offset}, {});
+    Require(layout.state == panned, "the state after a panned row does not depend on the offset");
+    int last = 0;
+    for (const uint16_t position : layout.text_positions) {
+      if (position == 0) continue;
+      Require(position > last, "the row shows the plain text in order");
+      last = position;
     }
-    Require(skip.position >= shorter.position && skip.column >= shorter.column,
-            "a longer pan walks at least as far as a shorter one");
-    shorter = skip;
   }
 }
 
-void CheckCellWalk(LineDecoder& decoder, const ScreenStartResult& start) {
+void CheckCellWalk(const ScreenStartResult& start) {
   size_t position = start.position;
+  DecoderState state;
   while (start.bytes[position] != kCarriageReturn) {
-    if (!decoder.DecodeCell(start.bytes, position, start.kind, 0x07)) break;
-    decoder.ApplyRepeatTab();
+    if (!LineDecoder::DecodeCell(start.bytes, position, start.kind, 0x07, state)) break;
+    LineDecoder::ApplyRepeatTab(state);
     Require(position <= std::max(start.position, start.bytes.Rest().size()), "the cell walk stays inside its chunk");
   }
 }
@@ -55,12 +53,12 @@ void DecodeEveryLine(BookImage& image) {
   LineDecoder decoder(book);
   for (uint16_t line = 0; line <= book.LineCount() + 1; ++line) {
     for (const bool keep : {false, true}) {
-      Require(decoder.BuildPlainLine(line, keep).size() <= 255, "plain text holds at most 255 characters");
+      Require(decoder.BuildPlainLine(line, keep).text.size() <= 255,
+              "plain text holds at most 255 characters");
     }
     // Lines 0 and LineCount + 1 are outside what the reader asks for; they must still be safe.
-    const ScreenStartResult start = decoder.ScreenStart(line);
-    CheckPanWalks(decoder, start);
-    CheckCellWalk(decoder, start);
+    CheckPanWalks(decoder, line);
+    CheckCellWalk(decoder.ScreenStart(line));
     book.SectionStartOf(line);
     book.SectionEndOf(line);
   }

@@ -78,14 +78,9 @@ Row DrawOver(Rig& rig, uint16_t line, int which) {
   return RowCells(rig.screen, kRow);
 }
 
-// The line drawn twice over different cells, with the decoder state it had before each time: no
-// cell of the sentinel may show through.
+// The line drawn twice over different cells: no cell of the sentinel may show through.
 void CheckRow(Rig& rig, uint16_t line) {
-  Row first;
-  {
-    KeepDecoderState keep(rig.decoder);
-    first = DrawOver(rig, line, 0);
-  }
+  const Row first = DrawOver(rig, line, 0);
   const Row second = DrawOver(rig, line, 1);
   Require(Same(first, second), "a row is drawn from column 1 to 80");
   const Cell blank{' ', rig.view.TextAttr};
@@ -96,7 +91,6 @@ void CheckRow(Rig& rig, uint16_t line) {
   if (rig.view.ColumnOffset > 0) {
     Require(first[0].ch == kLeftMarker, "a panned row starts with the left marker");
   }
-  KeepDecoderState keep(rig.decoder);
   if (rig.view.ColumnOffset > 0 || rig.decoder.ScreenStart(line).kind != LineKind::PlainLine) return;
   const int margin = std::min<int>(rig.image.MarginWidth(), kScreenColumns - 1);
   for (int x = 0; x < margin; ++x) Require(first[static_cast<size_t>(x)] == blank, "the margin is blank");

@@ -25,9 +25,8 @@ std::optional<MarkerCommand> ParseMarker(std::string_view text) {
 
 bool Launcher::IsProgramLine(uint16_t line) {
   if (line == 0 || line > book_.LineCount()) return false;
-  KeepDecoderState keep(decoder_);
-  const std::string text = decoder_.BuildPlainLine(line, true);
-  return decoder_.LastLineKind() == LineKind::PlainLine && ReadProgramMarkerOfAnyLength(text).has_value();
+  const PlainLine plain = decoder_.BuildPlainLine(line, true);
+  return plain.kind == LineKind::PlainLine && ReadProgramMarkerOfAnyLength(plain.text).has_value();
 }
 
 std::vector<uint16_t> Launcher::ProgramLinesOnPage() {
@@ -44,12 +43,7 @@ void Launcher::SelectProgram() {
   if (lines.size() == 1) chosen = lines.front();
   if (lines.size() > 1) chosen = ChooseLine(lines);
   if (chosen) {
-    std::string text;
-    {
-      KeepDecoderState keep(decoder_);
-      text = decoder_.BuildPlainLine(*chosen, true);
-    }
-    RunMarker(text);
+    RunMarker(decoder_.BuildPlainLine(*chosen, true).text);
   }
   renderer_.UseTextAttr();
   renderer_.DrawStatusBars();

@@ -73,13 +73,13 @@ std::string OutputDialogues::PromptLine(std::string_view prompt, std::string_vie
   return std::move(answer.text);
 }
 
-std::optional<std::string> OutputText(LineDecoder& decoder, uint16_t line, std::string_view margin) {
-  std::string text = decoder.BuildPlainLine(line, true);
-  if (decoder.LastLineKind() == LineKind::PlainLine && PosOf(kScreenOnlyMark, text) == 1) return std::nullopt;
-  std::string shown(margin);
-  shown += text;
-  if (shown.size() > kMaxPlainLength) shown.resize(kMaxPlainLength);
-  return shown;
+std::optional<PlainLine> OutputText(const LineDecoder& decoder, uint16_t line, std::string_view margin,
+                                    const DecoderState& from) {
+  PlainLine plain = decoder.BuildPlainLine(line, true, from);
+  if (plain.kind == LineKind::PlainLine && PosOf(kScreenOnlyMark, plain.text) == 1) return std::nullopt;
+  plain.text.insert(0, margin);
+  if (plain.text.size() > kMaxPlainLength) plain.text.resize(kMaxPlainLength);
+  return plain;
 }
 
 }  // namespace quire

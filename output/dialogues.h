@@ -56,7 +56,10 @@ class OutputDialogues {
 };
 
 // Line `line` as it is output: the margin, then its plain text with the emphasis codes kept, cut
-// to 255 characters; nothing for a plain line that begins with the screen-only mark.
-std::optional<std::string> OutputText(LineDecoder& decoder, uint16_t line, std::string_view margin);
+// to 255 characters, with the line's kind and the decoder state after it (`from`: the state the line
+// before it in the output left); nothing for a plain line that begins with the screen-only mark,
+// which leaves the state as it was.
+std::optional<PlainLine> OutputText(const LineDecoder& decoder, uint16_t line, std::string_view margin,
+                                    const DecoderState& from = {});
 
 }  // namespace quire

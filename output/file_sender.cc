@@ -20,20 +20,15 @@ void FileSender::SendToFile() {
     renderer_.DrawStatusBars();
     return;
   }
-  // Lines of other kinds are decoded cell by cell on the way; the page on the screen must not
-  // see their state.
-  KeepDecoderState keep(decoder_);
   switch (WriteFile(file)) {
     case Written::kStopped:
       return StopWriting(file);
     case Written::kFailed:
       return WriteFailed(file);
     case Written::kCloseFailed:
-      decoder_.ClearLineKind();
       dialogues_.ShowNotice("File write error");
       break;
     case Written::kWhole:
-      decoder_.ClearLineKind();
       break;
   }
   renderer_.DrawStatusBars();
@@ -93,12 +88,16 @@ void FileSender::DrawProgress() {
   console_.screen().PutString(1, view_.ScreenRows, view_.PromptAttr, text);
 }
 
-// Whether writing ended early: stopped with Esc or a write failed.
+// Whether writing ended early: stopped with Esc or a write failed. The lines decode as one
+// sequence of their own, from a fresh state.
 FileSender::Written FileSender::WriteRange(BufferedFile& file) {
+  DecoderState state;
   for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
-    const std::optional<std::string> text = OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString);
+    const std::optional<PlainLine> text =
+        OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString, state);
     if (!text) continue;
-    const bool failed = WriteLine(file, *text, decoder_.LastLineKind());
+    state = text->state;
+    const bool failed = WriteLine(file, text->text, text->kind);
     if (file.Stopped() || TakeWaitingKey() == Waiting::kEsc) return Written::kStopped;
     if (failed) return Written::kFailed;
   }

@@ -14,10 +14,13 @@ namespace quire {
 // Line `line` as the screen shows it from its first column, in UTF-8 by the screen's glyphs:
 // a plain line after the margin, with the prefix the screen hides and its "~" left out, a form
 // feed as a blank and the emphasis dropped; a stored screen image or a numeric line as the
-// characters of its cells. Blanks at the end, which no screen shows, are left off.
-std::string ShownLineText(LineDecoder& decoder, uint16_t line, std::string_view margin);
+// characters of its cells, decoded from `state`, which is left as the line leaves it (a fresh
+// state without it). Blanks at the end, which no screen shows, are left off.
+std::string ShownLineText(const LineDecoder& decoder, uint16_t line, std::string_view margin,
+                          DecoderState& state);
+std::string ShownLineText(const LineDecoder& decoder, uint16_t line, std::string_view margin);
 
 // Every line of the book in order, each ended by LF. False when a write to `out` failed.
-bool WriteBookText(LineDecoder& decoder, std::string_view margin, std::FILE* out);
+bool WriteBookText(const LineDecoder& decoder, std::string_view margin, std::FILE* out);
 
 }  // namespace quire

@@ -77,10 +77,9 @@ bool Printer::AskRangeAndPageLength() {
   }
 }
 
-// The lines of other kinds are decoded cell by cell on the way; the page on the screen must not
-// see their state.
+// The lines decode as one sequence of their own, from a fresh state.
 void Printer::PrintRange() {
-  KeepDecoderState keep(decoder_);
+  DecoderState state;
   // A printer that takes nothing now is waited for with the keys looked at as between lines.
   port_.WatchForStop([this] { return StopRequested(); });
   ShowPrintingBanner();
@@ -95,18 +94,19 @@ void Printer::PrintRange() {
       return;
     }
     if (lines_on_page_ == page_length_ - 2 * kHeaderLines && !EndPage()) return;
-    if (!PrintLine(static_cast<uint16_t>(line))) return;
+    if (!PrintLine(static_cast<uint16_t>(line), state)) return;
   }
   for (int position = lines_on_page_ + 1; position <= page_length_ - kHeaderLines; ++position) SendLineEnd();
   renderer_.DrawStatusBars();
 }
 
 // False when printing stopped on the way.
-bool Printer::PrintLine(uint16_t line) {
-  const std::optional<std::string> text = OutputText(decoder_, line, view_.MarginString);
+bool Printer::PrintLine(uint16_t line, DecoderState& state) {
+  const std::optional<PlainLine> text = OutputText(decoder_, line, view_.MarginString, state);
   if (!text) return true;
-  const LineKind kind = decoder_.LastLineKind();
-  for (const char c : *text) {
+  state = text->state;
+  const LineKind kind = text->kind;
+  for (const char c : text->text) {
     if (!PrintChar(static_cast<uint8_t>(c), line, kind)) return false;
   }
   PrintChar(kCarriageReturn, line, kind);

@@ -53,7 +53,8 @@ class Printer {
   void SetPrinterCodes();
   bool AskRangeAndPageLength();
   void PrintRange();
-  bool PrintLine(uint16_t line);
+  // `state`: what the line before it left; the line leaves its own there.
+  bool PrintLine(uint16_t line, DecoderState& state);
   bool PrintChar(uint8_t ch, uint16_t line, LineKind kind);
   bool EndPage();
   bool NewPage();

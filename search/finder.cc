@@ -179,7 +179,6 @@ void Finder::ShowHit(const FoldedLines::Place& hit) {
 // that show its characters are touched.
 void Finder::RepaintHit(const FoldedLines::Place& hit, int row) {
   Screen& screen = console_.screen();
-  const KeepDecoderState keep(decoder_);  // the row is laid out again only to find its columns
   const RowLayout layout = renderer_.LayOut(hit.line, row);
   for (int k = 0; k < static_cast<int>(search_text_.size()); ++k) {
     const int col = layout.ColumnOf(hit.position + k);
@@ -196,7 +195,6 @@ void Finder::ReportFailure() {
 }
 
 void Finder::Finish() {
-  decoder_.ClearLineKind();
   renderer_.DrawStatusBars();
 }
 

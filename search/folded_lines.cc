@@ -20,7 +20,7 @@ constexpr size_t kLinesPerRareCharacter = 8;
 
 }  // namespace
 
-FoldedLines::FoldedLines(LineDecoder& decoder)
+FoldedLines::FoldedLines(const LineDecoder& decoder)
     : decoder_(decoder), packed_table_(MakeTable(true)), plain_table_(MakeTable(false)) {}
 
 // Every byte expands to a fixed string, so the walk over a line is one table look-up and one
@@ -52,7 +52,7 @@ void FoldedLines::Start() {
   started_ = true;
   text_.assign(static_cast<size_t>(decoder_.book().image().LineCount()) * kLineRoom + kCopySlack, '\0');
   length_ = 0;
-  build_state_ = decoder_.state;  // the text is that of the lines as the screen would decode them now
+  build_state_ = DecoderState{};
 }
 
 // The lines in reading order, from where the last step stopped.
@@ -61,15 +61,11 @@ void FoldedLines::BuildUpTo(uint16_t last) {
   if (!started_) Start();
   const Book& book = decoder_.book();
   last = std::min(last, book.LineCount());
-  const DecoderState screen_state = decoder_.state;  // building must not change what the screen draws next
-  decoder_.state = build_state_;
   for (size_t line = BuiltLines() + 1u; line <= last; ++line) {
     AppendLine(static_cast<uint16_t>(line), book.Line(static_cast<uint16_t>(line)));
     text_[length_++] = static_cast<char>(kCarriageReturn);
     line_starts_.push_back(length_);
   }
-  build_state_ = decoder_.state;
-  decoder_.state = screen_state;
   if (Complete()) Finish();
 }
 
@@ -133,8 +129,9 @@ void FoldedLines::AppendPlain(std::span<const uint8_t> bytes, const ExpansionTab
 
 // Stored screen images and numeric lines are rare; the decoder builds their text.
 void FoldedLines::AppendCells(uint16_t line) {
-  const std::string text = decoder_.BuildPlainLine(line, false);
-  for (const char c : text) text_[length_++] = static_cast<char>(UpperKey(static_cast<uint8_t>(c)));
+  const PlainLine plain = decoder_.BuildPlainLine(line, false, build_state_);
+  build_state_ = plain.state;
+  for (const char c : plain.text) text_[length_++] = static_cast<char>(UpperKey(static_cast<uint8_t>(c)));
 }
 
 FoldedLines::Place FoldedLines::PlaceOf(size_t offset) const {

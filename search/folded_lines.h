@@ -22,7 +22,7 @@ namespace quire {
 
 class FoldedLines {
  public:
-  explicit FoldedLines(LineDecoder& decoder);
+  explicit FoldedLines(const LineDecoder& decoder);
 
   // Makes lines first..last (up to LineCount) the current run, building what is not built yet.
   void Build(uint16_t first, uint16_t last);
@@ -62,14 +62,15 @@ class FoldedLines {
   void AppendPlain(std::span<const uint8_t> bytes, const ExpansionTable& table);
   void AppendCells(uint16_t line);
 
-  LineDecoder& decoder_;
+  const LineDecoder& decoder_;
   ExpansionTable packed_table_;  // bytes 127..254 are phrases
   ExpansionTable plain_table_;   // bytes 127..254 are characters
   std::string text_;                 // every line of the book
   size_t length_ = 0;                // of text_ while it is built
   std::vector<size_t> line_starts_ = {0};  // of line i at [i - 1]; one more entry for the end
   bool started_ = false;
-  // The decoder's state as the lines built so far left it: the next step goes on from there.
+  // The decoder state as the lines built so far left it: the next step goes on from there. The
+  // book's lines decode in reading order as one sequence of their own, from a fresh state.
   DecoderState build_state_;
   std::string_view run_;
   size_t run_begin_ = 0;

@@ -33,8 +33,7 @@ void Renderer::SetPromptAttr() {
 void Renderer::DrawRow(uint16_t line, int row) { screen_.PutCells(1, row, LayOut(line, row).cells); }
 
 RowLayout Renderer::LayOut(uint16_t line, int row) {
-  decoder_.state = StateBefore(row);
-  return LayOutRow(decoder_, line, Style());
+  return LayOutRow(decoder_, line, Style(), StateBefore(row));
 }
 
 RowStyle Renderer::Style() const { return {view_.TextAttr, view_.HighlightAttr, view_.ColumnOffset}; }
@@ -44,16 +43,20 @@ uint16_t Renderer::LineOfRow(int row) const { return static_cast<uint16_t>(view_
 // The page's rows decode top to bottom as one sequence from a state of their own, so that what a
 // row shows never depends on what was drawn or walked before: the rows above are laid out again,
 // only for the state they leave.
-DecoderState Renderer::StateBefore(int row) {
-  decoder_.state = DecoderState{};
-  for (int above = 2; above < row; ++above) LayOutRow(decoder_, LineOfRow(above), Style());
-  return decoder_.state;
+DecoderState Renderer::StateBefore(int row) const {
+  DecoderState state;
+  for (int above = 2; above < row; ++above) {
+    state = LayOutRow(decoder_, LineOfRow(above), Style(), state).state;
+  }
+  return state;
 }
 
 void Renderer::DrawPage() {
-  decoder_.state = DecoderState{};
+  DecoderState state;
   for (int row = 2; row <= view_.ScreenRows - 1; ++row) {
-    screen_.PutCells(1, row, LayOutRow(decoder_, LineOfRow(row), Style()).cells);
+    const RowLayout layout = LayOutRow(decoder_, LineOfRow(row), Style(), state);
+    screen_.PutCells(1, row, layout.cells);
+    state = layout.state;
   }
 }
 

@@ -25,7 +25,7 @@ inline constexpr std::string_view kQuitText = " <Q>uit ";
 
 class Renderer {
  public:
-  Renderer(Screen& screen, Book& book, LineDecoder& decoder, ViewState& view)
+  Renderer(Screen& screen, Book& book, const LineDecoder& decoder, ViewState& view)
       : screen_(screen), book_(book), decoder_(decoder), view_(view) {}
 
   void SelectScheme(int n);
@@ -52,11 +52,11 @@ class Renderer {
 
  private:
   uint16_t LineOfRow(int row) const;
-  DecoderState StateBefore(int row);
+  DecoderState StateBefore(int row) const;
 
   Screen& screen_;
   Book& book_;
-  LineDecoder& decoder_;
+  const LineDecoder& decoder_;
   ViewState& view_;
 };
 

@@ -52,20 +52,29 @@ int TabWidthAt(int col) {
   return 0;
 }
 
-// The walk over one row; each step returns the column reached.
+// The walk over one row, from the line's first shown byte to its end, in the row's columns: an
+// item that begins on column 1 or before it of a panned row (the columns panned off, and the
+// one the left marker takes) is passed over whole, so the pan and the drawing are one walk.
+// Each step returns the column reached.
 class RowWalk {
  public:
-  RowWalk(LineDecoder& decoder, RowLayout& layout, const RowStyle& style)
-      : decoder_(decoder), style_(style), row_(layout, style.text_attr), row_attr_(style.text_attr) {}
+  RowWalk(const LineDecoder& decoder, RowLayout& layout, const RowStyle& style, DecoderState& state)
+      : decoder_(decoder),
+        style_(style),
+        state_(state),
+        row_(layout, style.text_attr),
+        row_attr_(style.text_attr) {}
 
   void LayOut(uint16_t line);
 
  private:
   int PlainText(const ScreenStartResult& start, size_t& position, int col);
   int Cells(const ScreenStartResult& start, size_t& position, int col);
+  bool PannedOff(int col) const { return style_.column_offset > 0 && col <= 1; }
 
-  LineDecoder& decoder_;
+  const LineDecoder& decoder_;
   const RowStyle& style_;
+  DecoderState& state_;  // the layout's own: carried in from the row above, left for the row below
   RowWriter row_;
   uint8_t row_attr_;  // TextAttr, changed by the emphasis codes of a plain line
   int text_ = 1;      // the plain-text position of the next character
@@ -83,32 +92,24 @@ void RowWalk::LayOut(uint16_t line) {
   has_text_ = plain || !start.marked;
   text_ = 1 + start.hidden_text;
   size_t position = start.position;
-  int col = start.start_column + 1;
-  bool ended = false;
-  if (style_.column_offset > 0) {
-    const SkipResult skip = decoder_.SkipColumns(start, style_.column_offset, style_.text_attr);
-    position = skip.position;
-    ended = skip.ended;
-    text_ += skip.text_length;
-    col = ended ? 1 : skip.column - style_.column_offset + 1;
-    if (!ended && start.kind == LineKind::EscLine) {
-      // A stored screen image continues its last cell's look into the columns panned away.
-      row_.Put(1, col - 1, decoder_.state.PrevChar, decoder_.state.LastAttr, 0);
-    }
-  }
-  if (!ended && plain) {
+  int col = start.start_column + 1 - style_.column_offset;
+  if (style_.column_offset > 0) state_.LastAttr = style_.text_attr;
+  if (plain) {
     col = PlainText(start, position, col);
     // A plain line stops just past the byte that did not fit; the marker says more follows it.
     if (col > kLastColumn && start.bytes[position] != kCarriageReturn) row_.Put(kLastColumn, 1, kRightMarker, row_attr_, 0);
-  } else if (!ended) {
+  } else {
     col = Cells(start, position, col);
   }
-  const int from = std::min(col, kLastColumn + 1);
+  // A line that ended in the columns panned off leaves the whole row blank.
+  const int from = std::clamp(col, 1, kLastColumn + 1);
   row_.Put(from, kLastColumn + 1 - from, ' ', row_attr_, 0);
   if (style_.column_offset > 0) row_.Put(1, 1, kLeftMarker, row_attr_, 0);
 }
 
-// On a panned row the margin falls on cells already blank or about to be overwritten.
+// On a panned row the margin falls on cells already blank or about to be overwritten. What is
+// panned off draws nothing and its emphasis codes change nothing: the rest of the row starts in
+// TextAttr.
 int RowWalk::PlainText(const ScreenStartResult& start, size_t& position, int col) {
   const LineBytes& line = start.bytes;
   const bool phrases = decoder_.Packed() && !start.marked;
@@ -117,7 +118,9 @@ int RowWalk::PlainText(const ScreenStartResult& start, size_t& position, int col
     const std::string_view text = PlainExpansion(b, phrases, false);
     const int at = At();
     text_ += static_cast<int>(text.size());
-    if (IsEmphasisOn(b)) {
+    if (PannedOff(col)) {
+      if (b != kTilde) col += static_cast<int>(text.size());
+    } else if (IsEmphasisOn(b)) {
       row_attr_ = style_.highlight_attr;
     } else if (IsEmphasisOff(b)) {
       row_attr_ = style_.text_attr;
@@ -141,14 +144,22 @@ int RowWalk::PlainText(const ScreenStartResult& start, size_t& position, int col
 }
 
 int RowWalk::Cells(const ScreenStartResult& start, size_t& position, int col) {
-  DecoderState& state = decoder_.state;
+  const DecoderState& state = state_;
+  bool pan_filled = style_.column_offset == 0;
   // The whole line is decoded even past the row's end, as the decoder state carries on.
   while (start.bytes[position] != kCarriageReturn) {
-    if (!decoder_.DecodeCell(start.bytes, position, start.kind, style_.text_attr)) break;
+    if (!pan_filled && !PannedOff(col)) {
+      // A stored screen image continues its last cell's look into the columns panned away.
+      if (start.kind == LineKind::EscLine) row_.Put(1, col - 1, state.PrevChar, state.LastAttr, 0);
+      pan_filled = true;
+    }
+    if (!LineDecoder::DecodeCell(start.bytes, position, start.kind, style_.text_attr, state_)) break;
     const bool repeat_tab = state.CellChar == kTab && !state.FromNumber;
     const int at = At();
     text_ += repeat_tab ? 8 : 1;
-    if (col <= kLastColumn) {
+    if (PannedOff(col)) {
+      col += repeat_tab ? 8 : 1;
+    } else if (col <= kLastColumn) {
       if (repeat_tab) {
         row_.Put(col, TabWidthAt(col), state.PrevChar, state.CellAttr, at);
         col += 8;
@@ -157,7 +168,7 @@ int RowWalk::Cells(const ScreenStartResult& start, size_t& position, int col) {
         ++col;
       }
     }
-    decoder_.ApplyRepeatTab();
+    LineDecoder::ApplyRepeatTab(state_);
   }
   return col;
 }
@@ -172,9 +183,11 @@ int RowLayout::ColumnOf(int position) const {
   return 0;
 }
 
-RowLayout LayOutRow(LineDecoder& decoder, uint16_t line, const RowStyle& style) {
+RowLayout LayOutRow(const LineDecoder& decoder, uint16_t line, const RowStyle& style,
+                    const DecoderState& from) {
   RowLayout layout;
-  RowWalk(decoder, layout, style).LayOut(line);
+  layout.state = from;
+  RowWalk(decoder, layout, style, layout.state).LayOut(line);
   return layout;
 }
 

@@ -33,10 +33,13 @@ struct RowLayout {
   // row does not show it: hidden by a prefix, panned off, past the row's end, under a marker, a
   // "~".
   int ColumnOf(int position) const;
+  // The decoder state the row leaves: what the row below it starts from.
+  DecoderState state;
 };
 
-// Lays line `line` out; a line above LineCount is a row of blanks. The decoder state goes on as
-// drawing the row leaves it.
-RowLayout LayOutRow(LineDecoder& decoder, uint16_t line, const RowStyle& style);
+// Lays line `line` out from decoder state `from` (what the row above left); a line above
+// LineCount is a row of blanks.
+RowLayout LayOutRow(const LineDecoder& decoder, uint16_t line, const RowStyle& style,
+                    const DecoderState& from);
 
 }  // namespace quire

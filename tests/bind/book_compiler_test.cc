@@ -63,7 +63,7 @@ TEST(BookCompilerTest, PacksThePlainLinesOfAPackedBook) {
   BookImage image = compiled.image;
   Book book(image);
   LineDecoder decoder(book);
-  EXPECT_EQ(decoder.BuildPlainLine(1, true), "the rest of the text");
+  EXPECT_EQ(decoder.BuildPlainLine(1, true).text, "the rest of the text");
   EXPECT_NE(image.ChunkByte(1, 0), 't');
 }
 
@@ -134,7 +134,7 @@ TEST_P(FitsPackedTest, IsPackedToFit) {
   Book book(image);
   LineDecoder decoder(book);
   for (size_t i = 0; i < parsed.book.lines.size(); i += 997) {
-    EXPECT_EQ(decoder.BuildPlainLine(static_cast<uint16_t>(i + 1), true), parsed.book.lines[i].bytes);
+    EXPECT_EQ(decoder.BuildPlainLine(static_cast<uint16_t>(i + 1), true).text, parsed.book.lines[i].bytes);
   }
 }
 

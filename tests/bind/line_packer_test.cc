@@ -53,15 +53,26 @@ std::string ScreenText(LineDecoder& decoder, const ScreenStartResult& start) {
   return shown;
 }
 
+// The columns the whole line takes on an unpanned row as wide as it needs: a plain line's margin
+// and the characters it shows, a cell line's cells (a repeated tab 8).
+int Columns(const ScreenStartResult& start, const std::string& screen) {
+  if (start.kind == LineKind::PlainLine) return start.start_column + static_cast<int>(screen.size());
+  int columns = 0;
+  DecoderState state;
+  for (size_t position = start.position; start.bytes[position] != kCarriageReturn;) {
+    if (!LineDecoder::DecodeCell(start.bytes, position, start.kind, kTextAttr, state)) break;
+    columns += LineDecoder::ApplyRepeatTab(state) ? 8 : 1;
+  }
+  return columns;
+}
+
 LineView ViewOf(LineDecoder& decoder, uint16_t line) {
   LineView view;
-  view.plain = decoder.BuildPlainLine(line, true);
+  view.plain = decoder.BuildPlainLine(line, true).text;
   const ScreenStartResult start = decoder.ScreenStart(line);
   view.kind = start.kind;
   if (start.kind == LineKind::PlainLine) view.screen = ScreenText(decoder, start);
-  // Skipping past the end of the line walks all of it and counts its columns.
-  const int past_the_end = 100000;
-  view.columns = decoder.SkipColumns(start, past_the_end, kTextAttr).column;
+  view.columns = Columns(start, view.screen);
   return view;
 }
 

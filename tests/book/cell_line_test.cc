@@ -33,13 +33,14 @@ Decoded Decode(const std::string& line) {
   const ScreenStartResult start = decoder.ScreenStart(1);
   decoded.kind = start.kind;
   size_t position = start.position;
+  DecoderState state;
   while (start.bytes[position] != kCarriageReturn) {
-    if (!decoder.DecodeCell(start.bytes, position, start.kind, kTextAttr)) break;
-    const bool repeat = decoder.ApplyRepeatTab();
+    if (!decoder.DecodeCell(start.bytes, position, start.kind, kTextAttr, state)) break;
+    const bool repeat = decoder.ApplyRepeatTab(state);
     EXPECT_FALSE(repeat) << "a written line holds no RepeatTab";
-    decoded.cells.push_back({decoder.state.CellChar, decoder.state.CellAttr});
+    decoded.cells.push_back({state.CellChar, state.CellAttr});
   }
-  decoded.plain = decoder.BuildPlainLine(1, true);
+  decoded.plain = decoder.BuildPlainLine(1, true).text;
   return decoded;
 }
 

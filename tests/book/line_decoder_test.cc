@@ -44,10 +44,10 @@ class DecoderTest : public ::testing::Test {
     size_t position = start.position;
     std::vector<Cell> cells;
     while (start.bytes[position] != kCarriageReturn) {
-      if (!decoder_.DecodeCell(start.bytes, position, start.kind, kTextAttr)) break;
-      const bool repeat = decoder_.ApplyRepeatTab();
-      const uint8_t ch = repeat ? decoder_.state.PrevChar : decoder_.state.CellChar;
-      cells.insert(cells.end(), repeat ? 8 : 1, Cell{ch, decoder_.state.CellAttr});
+      if (!decoder_.DecodeCell(start.bytes, position, start.kind, kTextAttr, state_)) break;
+      const bool repeat = decoder_.ApplyRepeatTab(state_);
+      const uint8_t ch = repeat ? state_.PrevChar : state_.CellChar;
+      cells.insert(cells.end(), repeat ? 8 : 1, Cell{ch, state_.CellAttr});
     }
     last_position_ = position;
     return cells;
@@ -56,6 +56,7 @@ class DecoderTest : public ::testing::Test {
   BookImage image_;
   Book book_{image_};
   LineDecoder decoder_{book_};
+  DecoderState state_;  // carried from walk to walk, as down the rows of a page
   size_t last_position_ = 0;
 };
 
@@ -88,9 +89,9 @@ TEST_P(ReadNumberTest, GivesTheRunModulo256OrZero) {
   Load({Bytes({0x00, 0x00, 0x00}) + c.digits + "x"});
   decoder_.ScreenStart(1);
   size_t position = 1;
-  decoder_.state.FromNumber = false;
-  EXPECT_EQ(decoder_.ReadNumber(book_.Line(1), position), c.value);
-  EXPECT_TRUE(decoder_.state.FromNumber);
+  state_.FromNumber = false;
+  EXPECT_EQ(decoder_.ReadNumber(book_.Line(1), position, state_), c.value);
+  EXPECT_TRUE(state_.FromNumber);
   EXPECT_EQ(position, 3 + c.digits.size()) << "the run ends at the first byte that is not a digit";
 }
 
@@ -106,7 +107,7 @@ TEST_F(DecoderTest, NumberRunStopsAtTheCarriageReturn) {
   Load({Bytes({0x00, 0x00, 0x00, '6', '6'}), "77"});
   decoder_.ScreenStart(1);
   size_t position = 1;
-  EXPECT_EQ(decoder_.ReadNumber(book_.Line(1), position), 66);
+  EXPECT_EQ(decoder_.ReadNumber(book_.Line(1), position, state_), 66);
   EXPECT_EQ(position, 5u);
 }
 
@@ -124,7 +125,7 @@ class CellsTest : public DecoderTest, public ::testing::WithParamInterface<CellC
 TEST_P(CellsTest, DecodesToTheseCells) {
   const CellCase& c = GetParam();
   Load({c.line});
-  decoder_.state.LastAttr = 0x55;
+  state_.LastAttr = 0x55;
   EXPECT_EQ(Cells(1), c.cells);
   EXPECT_EQ(book_.Line(1)[last_position_], kCarriageReturn) << "the walk ends on the carriage return";
 }
@@ -175,14 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DecoderTest, NumberedAttributeBecomesLastAttr) {
   Load({Bytes({0x1B, 0x1E, 'A', 0x00, 0x00, '3', '1', 'Z'})});
   Cells(1);
-  EXPECT_EQ(decoder_.state.LastAttr, 0x1F);
+  EXPECT_EQ(state_.LastAttr, 0x1F);
 }
 
 TEST_F(DecoderTest, CellCutShortLeavesThePositionOnTheCarriageReturn) {
   Load({Bytes({0x1B, 0x1E, 'A', 0x1B, 0x1F})});
   decoder_.ScreenStart(1);
   size_t position = 3;
-  EXPECT_FALSE(decoder_.DecodeCell(book_.Line(1), position, LineKind::EscLine, kTextAttr));
+  EXPECT_FALSE(decoder_.DecodeCell(book_.Line(1), position, LineKind::EscLine, kTextAttr, state_));
   EXPECT_EQ(position, 5u);
 }
 
@@ -193,14 +194,14 @@ TEST_F(DecoderTest, PrevCharCarriesIntoTheNextLine) {
 }
 
 TEST_F(DecoderTest, ApplyRepeatTabClearsFromNumber) {
-  decoder_.state.CellChar = 0x09;
-  decoder_.state.FromNumber = true;
-  decoder_.state.PrevChar = 'z';
-  EXPECT_FALSE(decoder_.ApplyRepeatTab());
-  EXPECT_EQ(decoder_.state.PrevChar, 0x09);
-  EXPECT_FALSE(decoder_.state.FromNumber);
-  EXPECT_TRUE(decoder_.ApplyRepeatTab()) << "the same 09h, not from a number, is a RepeatTab";
-  EXPECT_EQ(decoder_.state.PrevChar, 0x09);
+  state_.CellChar = 0x09;
+  state_.FromNumber = true;
+  state_.PrevChar = 'z';
+  EXPECT_FALSE(decoder_.ApplyRepeatTab(state_));
+  EXPECT_EQ(state_.PrevChar, 0x09);
+  EXPECT_FALSE(state_.FromNumber);
+  EXPECT_TRUE(decoder_.ApplyRepeatTab(state_)) << "the same 09h, not from a number, is a RepeatTab";
+  EXPECT_EQ(state_.PrevChar, 0x09);
 }
 
 // ScreenStart: the first byte shown, the kind and the start column.
@@ -226,7 +227,6 @@ TEST_P(ScreenStartTest, FindsTheFirstShownByte) {
   EXPECT_EQ(start.kind, c.kind);
   EXPECT_EQ(start.marked, c.marked);
   EXPECT_EQ(start.start_column, c.start_column);
-  EXPECT_EQ(decoder_.LastLineKind(), c.kind);
   EXPECT_EQ(start.bytes[0], static_cast<uint8_t>(c.line.empty() ? kCarriageReturn : c.line[0]));
 }
 
@@ -259,22 +259,29 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"UnpackedOneIsText", Bytes({0x01, 'a'}), 0, kLine2, kPlain, false, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DecoderTest, LineKindFollowsTheLastLineAndClears) {
+TEST_F(DecoderTest, PlainTextComesWithTheLineKind) {
   Load({Bytes({0x1B, 'A'}), "plain", Bytes({0x00, 'A'})});
-  decoder_.ScreenStart(1);
-  EXPECT_EQ(decoder_.LastLineKind(), LineKind::EscLine);
-  decoder_.BuildPlainLine(3, false);
-  EXPECT_EQ(decoder_.LastLineKind(), LineKind::NulLine);
-  decoder_.BuildPlainLine(4, false);
-  EXPECT_EQ(decoder_.LastLineKind(), LineKind::NulLine) << "a line above LineCount leaves it";
-  decoder_.ClearLineKind();
-  EXPECT_EQ(decoder_.LastLineKind(), LineKind::PlainLine);
+  EXPECT_EQ(decoder_.BuildPlainLine(1, false).kind, LineKind::EscLine);
+  EXPECT_EQ(decoder_.BuildPlainLine(2, false).kind, LineKind::PlainLine);
+  EXPECT_EQ(decoder_.BuildPlainLine(3, false).kind, LineKind::NulLine);
+  EXPECT_EQ(decoder_.BuildPlainLine(4, false).kind, LineKind::PlainLine) << "a line above LineCount";
+}
+
+// The state a line is decoded from is the one given, never what another walk left.
+TEST_F(DecoderTest, PlainTextStartsFromTheStateGiven) {
+  Load({Bytes({0x00, 'q'}), Bytes({0x00, 0x09})});
+  const PlainLine first = decoder_.BuildPlainLine(1, false);
+  EXPECT_EQ(first.state.PrevChar, 'q');
+  EXPECT_EQ(decoder_.BuildPlainLine(2, false, first.state).text, std::string(8, 'q'));
+  EXPECT_EQ(decoder_.BuildPlainLine(2, false).text, std::string(8, ' ')) << "from a fresh state";
+  EXPECT_EQ(decoder_.BuildPlainLine(2, false, DecoderState{.PrevChar = 'z'}).state.PrevChar, 'z');
 }
 
 TEST_F(DecoderTest, MarkedLineIsPlainForPlainText) {
   Load({Bytes({0x01, 0x1B, 0x1E, 'A'})}, {.packed = 1});
-  EXPECT_EQ(decoder_.BuildPlainLine(1, true), Bytes({0x1B, 0x1E, 'A'}));
-  EXPECT_EQ(decoder_.LastLineKind(), LineKind::PlainLine);
+  const PlainLine plain = decoder_.BuildPlainLine(1, true);
+  EXPECT_EQ(plain.text, Bytes({0x1B, 0x1E, 'A'}));
+  EXPECT_EQ(plain.kind, LineKind::PlainLine);
 }
 
 // BuildPlainLine, without and with markup.
@@ -293,8 +300,8 @@ class PlainTextTest : public DecoderTest, public ::testing::WithParamInterface<P
 TEST_P(PlainTextTest, BuildsThisText) {
   const PlainCase& c = GetParam();
   Load({c.line}, {.packed = c.packed});
-  EXPECT_EQ(decoder_.BuildPlainLine(1, false), c.text);
-  EXPECT_EQ(decoder_.BuildPlainLine(1, true), c.with_markup);
+  EXPECT_EQ(decoder_.BuildPlainLine(1, false).text, c.text);
+  EXPECT_EQ(decoder_.BuildPlainLine(1, true).text, c.with_markup);
 }
 
 const std::string kBlanks8(8, ' ');
@@ -336,75 +343,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DecoderTest, LineAboveLineCountIsEmpty) {
   Load({"only"});
-  EXPECT_EQ(decoder_.BuildPlainLine(2, true), "");
-  EXPECT_EQ(decoder_.BuildPlainLine(0xFFFF, true), "");
+  EXPECT_EQ(decoder_.BuildPlainLine(2, true).text, "");
+  EXPECT_EQ(decoder_.BuildPlainLine(0xFFFF, true).text, "");
 }
 
 TEST_F(DecoderTest, CutLineStillCarriesItsLastCharacter) {
   Load({Bytes({0x00}) + std::string(300, 'x') + "y", Bytes({0x00, 0x09})});
-  EXPECT_EQ(decoder_.BuildPlainLine(1, false).size(), 255u);
-  EXPECT_EQ(decoder_.BuildPlainLine(2, false), std::string(8, 'y'));
-}
-
-// SkipColumns: where drawing resumes on a panned row.
-struct SkipCase {
-  const char* name;
-  std::string line;
-  uint8_t packed;
-  uint8_t margin;
-  int offset;
-  size_t position;  // from the line's first shown byte
-  int column;
-  bool ended;
-};
-
-void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
-
-class SkipColumnsTest : public DecoderTest, public ::testing::WithParamInterface<SkipCase> {};
-
-TEST_P(SkipColumnsTest, StopsInFrontOfTheFirstItemPastTheOffset) {
-  const SkipCase& c = GetParam();
-  Load({c.line}, {.packed = c.packed, .margin = c.margin});
-  const ScreenStartResult start = decoder_.ScreenStart(1);
-  const SkipResult skip =
-      decoder_.SkipColumns(start, c.offset, kTextAttr);
-  EXPECT_EQ(skip.position - start.position, c.position);
-  EXPECT_EQ(skip.column, c.column);
-  EXPECT_EQ(skip.ended, c.ended);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SkipColumnsTest,
-    ::testing::Values(
-        SkipCase{"Letters", "abcdefghij", 0, 0, 3, 4, 4, false},
-        SkipCase{"Tab", "\tabc", 0, 0, 3, 1, 8, false}, SkipCase{"MarginAlone", "abc", 0, 5, 3, 0, 5, false},
-        SkipCase{"MarginAndText", "abcdef", 0, 2, 4, 3, 5, false},
-        SkipCase{"MarkupAndTildeTakeNoColumn", Bytes({'a', 0x06, '~', 'b', 'c'}), 0, 0, 1, 4, 2, false},
-        SkipCase{"Phrase", Bytes({0x7F, 'a'}), 1, 0, 2, 1, 6, false},
-        SkipCase{"MarkedLineHasNoPhrases", Bytes({0x01, 0x7F, 'a', 'b'}), 1, 0, 1, 2, 2, false},
-        SkipCase{"LineEndsFirst", "ab", 0, 0, 10, 2, 2, true},
-        SkipCase{"HiddenPrefixIsNotCounted", "-C-abcd", 0, 0, 1, 2, 2, false},
-        SkipCase{"EscCells", Bytes({0x1B, 0x1E, 'A', 'B', 'C', 'D'}), 0, 0, 2, 5, 3, false},
-        SkipCase{"EscRepeatTab", Bytes({0x1B, 0x1E, 'A', 0x09, 'B'}), 0, 0, 2, 4, 9, false},
-        SkipCase{"EscCutShort", Bytes({0x1B, 0x1E, 'A', 0x1B}), 0, 0, 3, 4, 1, true},
-        SkipCase{"NulCells", Bytes({0x00, 'A', 0x00, 0x00, '6', '6', 'C'}), 0, 0, 1, 6, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(DecoderTest, SkipLeavesTheStateAsIfDrawn) {
-  Load({Bytes({0x1B, 0x1E, 'A', 0x1B, 0x2F, 'B', 'C', 'D'})});
-  const ScreenStartResult start = decoder_.ScreenStart(1);
-  decoder_.SkipColumns(start, 2, kTextAttr);
-  EXPECT_EQ(decoder_.state.LastAttr, 0x2F);
-  EXPECT_EQ(decoder_.state.PrevChar, 'C');
-  EXPECT_FALSE(decoder_.state.FromNumber);
-}
-
-TEST_F(DecoderTest, SkipStartsLastAttrAtTextAttr) {
-  Load({Bytes({0x00, 'A', 'B'})});
-  decoder_.state.LastAttr = 0x55;
-  const ScreenStartResult start = decoder_.ScreenStart(1);
-  decoder_.SkipColumns(start, 1, kTextAttr);
-  EXPECT_EQ(decoder_.state.LastAttr, kTextAttr);
+  const PlainLine first = decoder_.BuildPlainLine(1, false);
+  EXPECT_EQ(first.text.size(), 255u);
+  EXPECT_EQ(decoder_.BuildPlainLine(2, false, first.state).text, std::string(8, 'y'));
 }
 
 // Images no builder would write: the decoder keeps inside its chunk.
@@ -423,11 +370,10 @@ class BrokenImageTest : public DecoderTest {
 
 TEST_F(BrokenImageTest, LineWithoutCarriageReturnEndsWithItsChunk) {
   LoadRaw(kChunkSize - 12, "", 'a');
-  EXPECT_EQ(decoder_.BuildPlainLine(1, false), std::string(12, 'a'));
+  EXPECT_EQ(decoder_.BuildPlainLine(1, false).text, std::string(12, 'a'));
   const ScreenStartResult start = decoder_.ScreenStart(1);
-  const SkipResult skip = decoder_.SkipColumns(start, 100, kTextAttr);
-  EXPECT_TRUE(skip.ended);
-  EXPECT_EQ(skip.position, 12u);  // the line's 12 bytes up to its chunk's end
+  EXPECT_EQ(start.bytes[11], 'a');
+  EXPECT_EQ(start.bytes[12], kCarriageReturn) << "a walk over the line stops after its 12 bytes";
 }
 
 TEST_F(BrokenImageTest, NumberRunningToTheChunkEnd) {
@@ -444,7 +390,7 @@ TEST_F(BrokenImageTest, ProgramMarkerRunningToTheChunkEnd) {
 TEST_F(BrokenImageTest, OffsetPastTheChunkReadsAsAnEmptyLine) {
   LoadRaw(0, "text", 'a');
   testing::PokeLineOffset(image_, 1, 0xFFFF);
-  EXPECT_EQ(decoder_.BuildPlainLine(1, true), "");
+  EXPECT_EQ(decoder_.BuildPlainLine(1, true).text, "");
   const ScreenStartResult start = decoder_.ScreenStart(1);
   EXPECT_EQ(start.kind, LineKind::PlainLine);
   EXPECT_EQ(start.bytes[start.position], kCarriageReturn);
@@ -454,7 +400,7 @@ TEST_F(BrokenImageTest, HugeLineCountIsClampedToTheTable) {
   LoadRaw(0, "text", 'a');
   image_.SetWord(header::kLineCount, 0xFFFF);
   EXPECT_EQ(book_.LineCount(), kMaxLines);
-  EXPECT_EQ(decoder_.BuildPlainLine(kMaxLines + 1, true), "");
+  EXPECT_EQ(decoder_.BuildPlainLine(kMaxLines + 1, true).text, "");
 }
 
 // Every operation on every line of images of random bytes: nothing reads outside the image (the
@@ -468,12 +414,10 @@ TEST_F(BrokenImageTest, RandomImagesStayInBounds) {
     image_ = BookImage(bytes);
     image_.SetWord(header::kLineCount, 400);
     for (uint16_t line = 1; line <= book_.LineCount(); ++line) {
-      for (const bool keep : {false, true}) EXPECT_LE(decoder_.BuildPlainLine(line, keep).size(), 255u);
-      const ScreenStartResult start = decoder_.ScreenStart(line);
-      const SkipResult skip = decoder_.SkipColumns(start, 50, kTextAttr);
-      // No walk goes past the line's chunk.
-      EXPECT_LE(skip.position, std::max(start.position, kChunkSize));
+      for (const bool keep : {false, true}) EXPECT_LE(decoder_.BuildPlainLine(line, keep).text.size(), 255u);
       Cells(line);
+      // No walk goes past the line's chunk.
+      EXPECT_LE(last_position_, std::max(decoder_.ScreenStart(line).position, kChunkSize));
     }
   }
 }

@@ -158,6 +158,12 @@ TEST_F(DialoguesTest, YesNoQuestionShowsTheDefaultUnderTheCursor) {
   EXPECT_TRUE(shown.cursor_visible);
 }
 
+// The text of OutputText's line, if it gives one.
+std::optional<std::string> TextOf(const std::optional<PlainLine>& line) {
+  if (!line) return std::nullopt;
+  return line->text;
+}
+
 TEST(OutputTextTest, ScreenOnlyPlainLinesAreLeftOutWhateverTheMargin) {
   ImageBuilder builder;
   builder.SetMarginWidth(4);
@@ -168,11 +174,12 @@ TEST(OutputTextTest, ScreenOnlyPlainLinesAreLeftOutWhateverTheMargin) {
   BookImage image = builder.Build().image;
   Book book(image);
   LineDecoder decoder(book);
-  EXPECT_EQ(OutputText(decoder, 1, "    "), std::nullopt);
-  EXPECT_EQ(OutputText(decoder, 2, "    "), "    -C-esc");
-  EXPECT_EQ(OutputText(decoder, 3, "    "), "    -C-nul");
-  EXPECT_EQ(OutputText(decoder, 4, "    "), "     -C-x");
-  EXPECT_EQ(OutputText(decoder, 4, std::string(253, ' ')), std::string(253, ' ') + " -");  // cut to 255
+  EXPECT_EQ(TextOf(OutputText(decoder, 1, "    ")), std::nullopt);
+  EXPECT_EQ(TextOf(OutputText(decoder, 2, "    ")), "    -C-esc");
+  EXPECT_EQ(TextOf(OutputText(decoder, 3, "    ")), "    -C-nul");
+  EXPECT_EQ(TextOf(OutputText(decoder, 4, "    ")), "     -C-x");
+  EXPECT_EQ(TextOf(OutputText(decoder, 4, std::string(253, ' '))),
+            std::string(253, ' ') + " -");  // cut to 255
 }
 
 }  // namespace

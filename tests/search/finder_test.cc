@@ -126,7 +126,6 @@ TEST_P(HitPlacementTest, HitLineIsShownInRow12OrItsOwnRowWithTheHitRepainted) {
   EXPECT_EQ(finder_.ResumeLine(), c.line + 1);
   EXPECT_TRUE(dialogue_.EnterRepeats);
   EXPECT_TRUE(StatusBarShown());
-  EXPECT_EQ(decoder_.LastLineKind(), LineKind::PlainLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, HitPlacementTest,

@@ -72,7 +72,7 @@ TEST_F(FoldedLinesTest, EveryLineIsItsUpperCasedPlainText) {
     const std::vector<std::string> lines = LinesOf(folded);
     ASSERT_EQ(lines.size(), Samples().size());
     for (size_t i = 0; i < lines.size(); ++i) {
-      EXPECT_EQ(lines[i], UpperText(decoder_.BuildPlainLine(static_cast<uint16_t>(i + 1), false)))
+      EXPECT_EQ(lines[i], UpperText(decoder_.BuildPlainLine(static_cast<uint16_t>(i + 1), false).text))
           << "line " << i + 1 << (packed ? " packed" : " unpacked");
     }
   }
@@ -108,15 +108,15 @@ TEST_F(FoldedLinesTest, PlacesMapBackToTheLineAndItsPosition) {
   EXPECT_EQ(folded_.PlaceOf(13).position, 3);
 }
 
-// Building the text decodes the stored cell lines; what the screen draws next must not change.
-TEST_F(FoldedLinesTest, BuildingLeavesTheDecoderStateAsItWas) {
-  BuildLines({std::string("\x00" "A", 2), std::string("\x1b\x1e" "B", 3), std::string("\x00" "C", 2)}, false);
-  decoder_.state.PrevChar = 'Z';
-  decoder_.state.LastAttr = 0x4F;
-  folded_.Build(1, 3);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_EQ(decoder_.state.PrevChar, 'Z');
-  EXPECT_EQ(decoder_.state.LastAttr, 0x4F);
+// Building the text decodes the stored cell lines as one sequence of their own, from a fresh
+// state: a repeated tab repeats the character before it in the book, whatever the screen drew.
+TEST_F(FoldedLinesTest, CellLinesDecodeInReadingOrderFromAFreshState) {
+  BuildLines({std::string("\x00\x09", 2), std::string("\x00" "A", 2), std::string("\x1b\x1e" "B", 3),
+              std::string("\x00\x09", 2), std::string("\x00" "C", 2)},
+             false);
+  folded_.Build(3, 4);  // built from the first line on, whatever run is asked for first
+  folded_.Build(1, 5);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"        ", "A", "B", "BBBBBBBB", "C"}));
 }
 
 // A line table whose lines do not follow one another in their chunk: each line is read from its

@@ -52,7 +52,7 @@ class RowLayoutTest : public ::testing::TestWithParam<ColumnCase> {
 
 TEST_P(RowLayoutTest, HitCharactersMapToTheCellsThatShowThem) {
   const ColumnCase& c = GetParam();
-  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style());
+  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style(), DecoderState{});
   std::vector<int> got;
   for (size_t k = 0; k < c.columns.size(); ++k) got.push_back(layout.ColumnOf(c.position + static_cast<int>(k)));
   EXPECT_EQ(got, c.columns);
@@ -62,11 +62,9 @@ TEST_P(RowLayoutTest, HitCharactersMapToTheCellsThatShowThem) {
 // that claims a character of the plain text shows that character, each character in one cell
 // at most.
 TEST_P(RowLayoutTest, TheRowDrawnIsTheLayoutAndEveryClaimedCellShowsItsCharacter) {
-  const KeepDecoderState keep(decoder_);
-  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style());
-  decoder_.state = DecoderState{};
+  const RowLayout layout = LayOutRow(decoder_, 1, renderer_.Style(), DecoderState{});
   renderer_.DrawRow(1, 2);
-  const std::string plain = decoder_.BuildPlainLine(1, false);
+  const std::string plain = decoder_.BuildPlainLine(1, false).text;
   std::vector<int> shown(plain.size() + 1, 0);
   for (int col = 1; col <= kScreenColumns; ++col) {
     const Cell& cell = layout.cells[static_cast<size_t>(col - 1)];
@@ -115,6 +113,102 @@ INSTANTIATE_TEST_SUITE_P(
         // A marked line whose screen form is a stored image: its plain text has no cells.
         ColumnCase{"MarkedEscLine", "\x01\x1b\x1e" "needle", true, 0, 0, 3, {0, 0, 0}}),
     [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
+
+// A panned row: every item that begins on a column panned off, or on column 1 under the left
+// marker, is passed over whole, and the first one past it is drawn where the unpanned row has it.
+struct PanCase {
+  const char* name;
+  std::string line;
+  bool packed;
+  uint8_t margin;
+  uint8_t offset;
+  std::string shown;  // the row's characters from column 1; blanks after them
+};
+
+void PrintTo(const PanCase& c, std::ostream* os) { *os << c.name; }
+
+class RowPanTest : public ::testing::TestWithParam<PanCase> {
+ protected:
+  RowLayout LayOut(const PanCase& c, const DecoderState& from = {}) {
+    ImageBuilder builder;
+    builder.SetPackedTextFlag(c.packed ? 1 : 0);
+    builder.SetMarginWidth(c.margin);
+    builder.AddLine(c.line);
+    ImageBuilder::Result result = builder.Build();
+    EXPECT_TRUE(result.ok) << result.error;
+    image_ = result.image;
+    const RowStyle style{.text_attr = kText, .highlight_attr = kHighlight, .column_offset = c.offset};
+    return LayOutRow(decoder_, 1, style, from);
+  }
+  static std::string Shown(const RowLayout& layout) {
+    std::string shown;
+    for (const Cell& cell : layout.cells) shown += static_cast<char>(cell.ch);
+    return shown;
+  }
+
+  static constexpr uint8_t kText = 0x07;
+  static constexpr uint8_t kHighlight = 0x0E;
+  BookImage image_;
+  Book book_{image_};
+  LineDecoder decoder_{book_};
+};
+
+const std::string kLeft(1, static_cast<char>(kLeftMarker));
+
+TEST_P(RowPanTest, DrawsFromTheFirstItemPastTheOffset) {
+  const PanCase& c = GetParam();
+  std::string expected = c.shown;
+  expected.resize(kScreenColumns, ' ');
+  EXPECT_EQ(Shown(LayOut(c)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowPanTest,
+    ::testing::Values(
+        PanCase{"Letters", "abcdefghij", false, 0, 3, kLeft + "efghij"},
+        PanCase{"TabAcrossThePan", "\tabc", false, 0, 3, kLeft + "    abc"},
+        PanCase{"MarginAlone", "abc", false, 5, 3, kLeft + " abc"},
+        PanCase{"MarginAndText", "abcdef", false, 2, 4, kLeft + "def"},
+        PanCase{"MarkupAndTildeTakeNoColumn", "a\x06~bc", false, 0, 1, kLeft + "c"},
+        PanCase{"PhraseAcrossThePan", "\x7f" "a", true, 0, 2, kLeft + "   a"},
+        PanCase{"MarkedLineHasNoPhrases", "\x01\x7f" "ab", true, 0, 1, kLeft + "b"},
+        PanCase{"LineEndsFirst", "ab", false, 0, 10, kLeft},
+        PanCase{"LineEndsRightAtTheOffset", "abcd", false, 0, 4, kLeft},
+        PanCase{"HiddenPrefixIsNotCounted", "-C-abcd", false, 0, 1, kLeft + "cd"},
+        PanCase{"EscCells", "\x1b\x1e" "ABCD", false, 0, 2, kLeft + "D"},
+        // A stored screen image's columns panned away show its last cell's character.
+        PanCase{"EscRepeatTab", "\x1b\x1e" "A\x09" "B", false, 0, 2, kLeft + "AAAAAAB"},
+        PanCase{"EscCutShort", "\x1b\x1e" "A\x1b", false, 0, 3, kLeft},
+        PanCase{"NulCells", std::string("\x00" "A\x00\x00" "66C", 7), false, 0, 1, kLeft + "C"},
+        PanCase{"NulRepeatTabAcrossThePan", std::string("\x00" "A\x09" "B", 4), false, 0, 3,
+                kLeft + "     B"}),
+    [](const ::testing::TestParamInfo<PanCase>& info) { return std::string(info.param.name); });
+
+// Emphasis switched on in the columns panned off changes nothing: the row starts in TextAttr,
+// and a code past the pan works as on the unpanned row.
+TEST_F(RowPanTest, RowStartsInTextAttrAfterThePan) {
+  const RowLayout layout = LayOut({"", "a\x06" "bcd\x05" "e\x06" "f", false, 0, 2, ""});
+  EXPECT_EQ(Shown(layout).substr(0, 4), kLeft + "def");
+  EXPECT_EQ(layout.cells[1].attr, kText);
+  EXPECT_EQ(layout.cells[2].attr, kText);
+  EXPECT_EQ(layout.cells[3].attr, kHighlight);
+}
+
+// The whole line is decoded whatever the pan; a panned row starts LastAttr at TextAttr, which no
+// EscLine shows, since its first cell carries its own attribute.
+TEST_F(RowPanTest, TheStateAfterARowDoesNotDependOnThePan) {
+  const std::string line = "\x1b\x1e" "AB\x1b\x2f" "CD\x09";
+  const DecoderState from{.LastAttr = 0x55, .PrevChar = 'z'};
+  const DecoderState unpanned = LayOut({"", line, false, 0, 0, ""}, from).state;
+  EXPECT_EQ(unpanned.PrevChar, 'D');
+  EXPECT_EQ(unpanned.LastAttr, 0x2F);
+  for (const uint8_t offset : {1, 2, 3, 4, 5, 40}) {
+    EXPECT_EQ(LayOut({"", line, false, 0, offset, ""}, from).state, unpanned) << "offset " << int{offset};
+  }
+  const DecoderState nul = LayOut({"", std::string("\x00" "AB", 3), false, 0, 1, ""}, from).state;
+  EXPECT_EQ(nul.LastAttr, kText);
+  EXPECT_EQ(nul.PrevChar, 'B');
+}
 
 }  // namespace
 }  // namespace quire
