@@ -26,6 +26,7 @@ class ReaderCommands : public CommandHandlers {
   void SelectProgram() override {
     if (!sealed_) launcher_.SelectProgram();
   }
+  bool BookHasProgramLines() override { return launcher_.BookHasProgramLines(); }
 
  private:
   Finder& finder_;

@@ -29,6 +29,16 @@ bool Launcher::IsProgramLine(uint16_t line) {
   return plain.kind == LineKind::PlainLine && ReadProgramMarkerOfAnyLength(plain.text).has_value();
 }
 
+bool Launcher::BookHasProgramLines() {
+  if (!has_program_lines_) {
+    has_program_lines_ = false;
+    for (int line = 1; line <= book_.LineCount() && !*has_program_lines_; ++line) {
+      has_program_lines_ = IsProgramLine(static_cast<uint16_t>(line));
+    }
+  }
+  return *has_program_lines_;
+}
+
 std::vector<uint16_t> Launcher::ProgramLinesOnPage() {
   std::vector<uint16_t> lines;
   for (int line = view_.TopLine; line <= LastPageLine(); ++line) {

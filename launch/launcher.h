@@ -51,6 +51,9 @@ class Launcher {
   // command text of any length. (A line that begins with "[X" and has no colon or no "]" after it
   // names nothing: X passes over it.)
   bool IsProgramLine(uint16_t line);
+  // Whether any line of the book is a program line; the book's text never changes, so the book
+  // is read through once.
+  bool BookHasProgramLines();
   // The whole X command; the page is drawn again at its end in every case.
   void SelectProgram();
   // Runs the marker of a program line's text and brings the reader's screen back.
@@ -78,6 +81,7 @@ class Launcher {
   ViewState& view_;
   ProgramRunner& runner_;
   bool no_pause_ = false;
+  std::optional<bool> has_program_lines_;
 };
 
 }  // namespace quire

@@ -2,11 +2,13 @@
 
 #include "console/keyboard.h"
 #include "viewer/bottom_row.h"
+#include "viewer/help_window.h"
 
 namespace quire {
 namespace {
 
 constexpr int kMaxColumnOffset = 185;  // the last offset from which a pan to the right is allowed
+constexpr uint8_t kF1 = 0x3B;           // no other extended code upper-cases into it
 
 }  // namespace
 
@@ -85,6 +87,9 @@ bool CommandLoop::ExecuteExtended(uint8_t code) {
     case key::kAltC:
       NextScheme();
       break;
+    case kF1:
+      HelpWindow();
+      break;
     default:
       break;
   }
@@ -127,6 +132,9 @@ bool CommandLoop::ExecutePlain(uint8_t code) {
       break;
     case 'X':
       handlers_.SelectProgram();
+      break;
+    case '?':
+      HelpWindow();
       break;
     default:
       break;
@@ -214,6 +222,23 @@ void CommandLoop::OpenInformationWindow() {
   screen.SetTextAttr(Screen::MakeAttr(fore, back));
   const BookImage& image = book_.image();
   for (int i = 1; i <= image.InfoLineCount(); ++i) screen.PutCentred(10, 70, 7 + i, fore, back, image.InfoLine(i));
+}
+
+// As the information window: over the page until any key, which does nothing else.
+void CommandLoop::HelpWindow() {
+  const BookImage& image = book_.image();
+  const std::vector<HelpKey> keys = HelpKeys({.output_options = image.OutputOptions(),
+                                              .program_lines = handlers_.BookHasProgramLines(),
+                                              .section_menu = image.MenuCount() >= 2,
+                                              .colour = console_.screen().IsColour()});
+  const auto open = [this, &keys] { OpenHelpWindow(console_.screen(), Rows(), keys); };
+  {
+    open();
+    const Desk::Overlay window = desk_.Open(open);
+    desk_.NextKey();
+  }
+  console_.screen().ClosePopup();
+  renderer_.UseTextAttr();
 }
 
 }  // namespace quire

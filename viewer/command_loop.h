@@ -24,6 +24,8 @@ class CommandHandlers {
   virtual void SendToFile() {}
   virtual void PrintBook() {}
   virtual void SelectProgram() {}
+  // Whether any line of the book names a program, for the help window to list X.
+  virtual bool BookHasProgramLines() { return false; }
 };
 
 class CommandLoop {
@@ -56,6 +58,7 @@ class CommandLoop {
   bool QuitPrompt();
   void InformationWindow();
   void OpenInformationWindow();
+  void HelpWindow();
   void NextScheme();
   void LineUp();
   void LineDown();

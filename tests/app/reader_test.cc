@@ -159,6 +159,30 @@ TEST(ReaderTest, CtrlZStopsAndThePageIsDrawnAgainWhole) {
   EXPECT_TRUE(present_checks::Shows(blank, before, {16, true}));
 }
 
+// The help window lists X where a line of the book names a program, wherever the line is.
+TEST(ReaderTest, TheHelpWindowListsXOnlyForABookWithProgramLines) {
+  for (const bool programs : {false, true}) {
+    ImageBuilder builder;
+    builder.SetTitle("Programs");
+    builder.SetOutputOptions(0);
+    for (int i = 1; i <= 60; ++i) builder.AddLine("line " + std::to_string(i));
+    builder.AddLine(programs ? "[X:/bin/true]Run it" : "[X no colon]");
+    Session s(builder.Build().image);
+    ASSERT_TRUE(s.reader.Initialise({}));
+    s.terminal.Type("\x1bOP");
+    s.terminal.Type("x");  // closes the window, and is not X
+    s.terminal.Type("q");
+    s.reader.Run();
+    const Frame& shown = s.terminal.history()[s.terminal.history().size() - 2];
+    std::vector<std::string> keys;
+    for (int y = 2; y <= 24; ++y) keys.push_back(RowText(shown, y, 12, 18));
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "X      "), programs ? 1 : 0) << programs;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "Alt-C  "), 1) << programs;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "P      "), 0) << programs;
+    EXPECT_EQ(RowText(s.frame(), 2, 1, 7), "line 1 ");
+  }
+}
+
 TEST(ReaderTest, MenuTitlesArePaddedAtStart) {
   Session s(MakeBook(30, 0));
   s.reader.Initialise({});

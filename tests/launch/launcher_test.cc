@@ -202,6 +202,25 @@ TEST_F(LauncherTest, OnlyPlainLinesWithAWholeMarkerAreProgramLines) {
   EXPECT_FALSE(launcher_.IsProgramLine(41));
 }
 
+TEST_F(LauncherTest, TheBookHasProgramLinesWhereverOneIsOnOrOffThePage) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::string>> lines;
+    bool expected;
+  } cases[] = {
+      {"none", {}, false},
+      {"only lines X passes over", {{2, "[X no colon]"}, {3, "\x1b\x07[X:/bin/true]"}, {4, "[x:/bin/true]"}}, false},
+      {"on the page", {{3, "[X:/bin/true]here"}}, true},
+      {"the last line, far off the page", {{40, "[X -P:/bin/true]last"}}, true},
+  };
+  for (const auto& c : cases) {
+    Build(c.lines);
+    Launcher launcher(desk_, book_, runner_);  // a fresh one: the answer is kept once found
+    EXPECT_EQ(launcher.BookHasProgramLines(), c.expected) << c.name;
+    EXPECT_EQ(view_.TopLine, 1) << c.name;
+  }
+}
+
 TEST_F(LauncherTest, OnlyTheLinesOnThePageTakePart) {
   Build({{30, Marker("far", " -P")}});
   Select({});

@@ -33,6 +33,7 @@ inline constexpr std::string_view kReaderKeys[] = {
     "m",         "t",         "p",         "x",          // Menu, To file, Print, X
     "g",         "L",         "y",         "n",          // the prompts' answers
     "e",         "the",       "Z",         "}",          // text for the find
+    "\x1bOP",    "?",                                    // F1 and ? for the help window
 };
 
 // Bursts that end the reader from any place it can wait in: an Esc leaves any prompt, window or

@@ -4,8 +4,10 @@
 
 #include "tests/support/viewer_rig.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "book/image_builder.h"
 #include "book/line_decoder.h"
@@ -17,6 +19,7 @@
 namespace quire {
 namespace {
 
+using testing::RowHasAttr;
 using testing::RowText;
 
 using key::kAltC, key::kDown, key::kEnd, key::kHome, key::kLeft, key::kPgDn, key::kPgUp, key::kRight,
@@ -29,7 +32,9 @@ class RecordingHandlers : public CommandHandlers {
   void SendToFile() override { ++sends; }
   void PrintBook() override { ++prints; }
   void SelectProgram() override { ++programs; }
+  bool BookHasProgramLines() override { return program_lines; }
   std::vector<bool> finds;
+  bool program_lines = false;
   const bool* repeat_flag = nullptr;
   bool search_text_empty = true;
   int sends = 0, prints = 0, programs = 0;
@@ -475,6 +480,201 @@ TEST_F(TypedLoopTest, ResizeRedrawsAtTheNewSize) {
   EXPECT_EQ(v.Row(42), Viewer::LineStart(41));
   EXPECT_EQ(RowText(v.frame(), 43, 1, 4), " L: ");
   EXPECT_EQ(RowText(v.frame(), 43, 4, 13), "   41  41%");
+}
+
+// The help window as a frame shows it: where its frame lies, and the key and action columns of
+// each row between the blank rows inside the frame.
+struct ShownHelp {
+  int top = 0, bottom = 0;
+  std::vector<std::string> keys, actions;
+};
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+ShownHelp ReadHelp(const Frame& shown) {
+  ShownHelp help;
+  for (int y = 1; y <= shown.rows; ++y) {
+    if (shown.at(9, y).ch == 0xDA && shown.at(71, y).ch == 0xBF) help.top = y;
+    if (shown.at(9, y).ch == 0xC0 && shown.at(71, y).ch == 0xD9) help.bottom = y;
+  }
+  for (int y = help.top + 2; help.top > 0 && y <= help.bottom - 2; ++y) {
+    help.keys.push_back(Trimmed(RowText(shown, y, 12, 29)));
+    help.actions.push_back(Trimmed(RowText(shown, y, 30, 70)));
+  }
+  return help;
+}
+
+// The frame shown while the window waited: the window opened by the first key of the run, closed
+// by the next, and q after it.
+const Frame& WindowFrame(Viewer& v) {
+  const std::vector<Frame>& history = v.terminal_.history();
+  EXPECT_GE(history.size(), 2u);
+  return history[history.size() - 2];
+}
+
+struct HelpCase {
+  const char* name;
+  int colours;
+  uint8_t output_options;
+  int sections;
+  bool program_lines;
+  std::vector<std::string> keys;  // the key column, top to bottom
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
+
+class HelpWindowTest : public TypedLoopTest, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpWindowTest, ListsTheKeysThisBookOffersInTheInformationWindowsColours) {
+  const HelpCase& c = GetParam();
+  Viewer v(25, 100, c.colours, c.output_options, c.sections);
+  v.handlers_.program_lines = c.program_lines;
+  v.terminal_.Type("?");
+  v.terminal_.Type("\x1b");
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  const Frame& shown = WindowFrame(v);
+  const ShownHelp help = ReadHelp(shown);
+  EXPECT_EQ(help.keys, c.keys);
+  ASSERT_GT(help.top, 1);
+  // As high over the status bar as under the title bar, give or take the odd row.
+  EXPECT_LE(std::abs((help.top - 2) - (24 - help.bottom)), 1) << help.top << ".." << help.bottom;
+  const uint8_t attr = c.colours > 0 ? 0x1F : 0x07;
+  for (int y = help.top; y <= help.bottom; ++y) EXPECT_TRUE(RowHasAttr(shown, y, attr, 8, 72)) << y;
+  EXPECT_EQ(RowText(shown, help.top, 8, 72),
+            " \xDA" + RepeatChar(0xC4, 27) + " Keys " + RepeatChar(0xC4, 28) + "\xBF ");
+}
+
+const std::vector<std::string> kMoves = {"Down, Space / Up", "PgDn / PgUp", "Home / End", "Right / Left",
+                                         "Tab / Shift-Tab", "I"};
+
+std::vector<std::string> MovesAnd(std::vector<std::string> rest) {
+  std::vector<std::string> keys = kMoves;
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, HelpWindowTest,
+    ::testing::Values(
+        HelpCase{"NoOutputNoProgramsOneSection", 16, 0, 0, false,
+                 MovesAnd({"Esc", "F", "R", "Alt-C", "F1 or ?", "Q"})},
+        HelpCase{"PrintOnlyWithProgramsAndSections", 16, 1, 4, true,
+                 MovesAnd({"M or Esc", "F", "R", "P", "X", "Alt-C", "F1 or ?", "Q"})},
+        HelpCase{"FileOnly", 16, 2, 4, false, MovesAnd({"M or Esc", "F", "R", "T", "Alt-C", "F1 or ?", "Q"})},
+        HelpCase{"EverythingInColour", 16, 3, 4, true,
+                 MovesAnd({"M or Esc", "F", "R", "P", "T", "X", "Alt-C", "F1 or ?", "Q"})},
+        // A monochrome screen has one scheme: Alt-C does nothing there.
+        HelpCase{"EverythingInMonochrome", 0, 3, 4, true,
+                 MovesAnd({"M or Esc", "F", "R", "P", "T", "X", "F1 or ?", "Q"})},
+        HelpCase{"NothingInMonochrome", 0, 0, 0, false, MovesAnd({"Esc", "F", "R", "F1 or ?", "Q"})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TypedLoopTest, TheHelpWindowSaysWhatEachKeyDoes) {
+  Viewer v(25, 100, 16, 3, 4);
+  v.handlers_.program_lines = true;
+  v.terminal_.Type("?");
+  v.terminal_.Type("\x1b");
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  const Frame& shown = WindowFrame(v);
+  const ShownHelp help = ReadHelp(shown);
+  EXPECT_EQ(help.actions, (std::vector<std::string>{
+                              "One line down / up", "One page down / up", "First / last page",
+                              "Pan one column right / left", "Pan eight columns right / left",
+                              "Information about this book", "Section menu", "Find text", "Repeat the last find",
+                              "Print", "Write to a text file", "Run a program the page names",
+                              "Next colour scheme", "This help", "Quit"}));
+  EXPECT_EQ(RowText(shown, help.bottom, 30, 49), "\xC4\xC4 Any key closes \xC4\xC4");
+  EXPECT_EQ(RowText(shown, help.top + 1, 9, 71), "\xB3" + RepeatChar(' ', 61) + "\xB3");
+  EXPECT_EQ(RowText(shown, help.top - 1, 1, 10), Viewer::LineStart(help.top - 2));  // the page around it
+  EXPECT_EQ(RowText(shown, help.bottom + 1, 1, 10), Viewer::LineStart(help.bottom));
+  EXPECT_EQ(RowText(shown, 25, 1, 4), " L: ");  // the status bar as it was
+}
+
+// F1 as terminals send it, and "?"; the keys next to them keep their meanings.
+struct OpeningKey {
+  const char* name;
+  const char* keys;
+  bool opens;
+};
+
+void PrintTo(const OpeningKey& k, std::ostream* os) { *os << k.name; }
+
+class HelpKeyTest : public TypedLoopTest, public ::testing::WithParamInterface<OpeningKey> {};
+
+TEST_P(HelpKeyTest, OpensTheHelpWindow) {
+  Viewer v(25, 100);
+  v.terminal_.Type(GetParam().keys);
+  v.terminal_.Type("q");  // closes the window where the key opened it, else ends the loop
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  EXPECT_EQ(!ReadHelp(v.terminal_.history().front()).keys.empty(), GetParam().opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HelpKeyTest,
+                         ::testing::Values(OpeningKey{"QuestionMark", "?", true},
+                                           OpeningKey{"F1", "\x1bOP", true},
+                                           OpeningKey{"F1AsLinuxConsole", "\x1b[[A", true},
+                                           OpeningKey{"F1AsVt220", "\x1b[11~", true},
+                                           OpeningKey{"ShiftF1", "\x1b[1;2P", false},
+                                           OpeningKey{"AltF1", "\x1b[1;3P", false},
+                                           OpeningKey{"CtrlF1", "\x1b[1;5P", false},
+                                           OpeningKey{"F5", "\x1b[15~", false},  // 3Fh, as "?" is
+                                           OpeningKey{"Slash", "/", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The key that closes the window is not acted on: not q (the loop goes on to the next q), not a
+// move, not the window's own keys.
+class HelpCloseTest : public TypedLoopTest, public ::testing::WithParamInterface<OpeningKey> {};
+
+TEST_P(HelpCloseTest, AnyKeyClosesItAndLeavesThePageAsBefore) {
+  Viewer v(25, 100, 16, 3, 4);
+  v.view_.TopLine = 5;
+  v.renderer_.DrawPage();
+  v.renderer_.ShowPosition();
+  const Frame before = v.frame();
+  v.terminal_.Type("\x1bOP");
+  v.terminal_.Type(GetParam().keys);
+  v.terminal_.Type("q");
+  v.loop_.Run();
+  EXPECT_EQ(v.terminal_.pending_input(), 0u);
+  EXPECT_EQ(v.view_.TopLine, 5);
+  EXPECT_EQ(v.view_.ColumnOffset, 0);
+  EXPECT_EQ(v.console_.screen().PopupCount(), 0);
+  EXPECT_EQ(v.frame(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HelpCloseTest,
+                         ::testing::Values(OpeningKey{"Q", "q", false}, OpeningKey{"Down", "\x1b[B", false},
+                                           OpeningKey{"Tab", "\t", false}, OpeningKey{"Esc", "\x1b", false},
+                                           OpeningKey{"QuestionMark", "?", false},
+                                           OpeningKey{"F1", "\x1bOP", false}, OpeningKey{"M", "m", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TypedLoopTest, TheHelpWindowFollowsAChangeOfSize) {
+  for (const int rows : {30, 24}) {
+    Viewer v(25, 100, 16, 3, 4);
+    v.handlers_.program_lines = true;
+    v.terminal_.Type("?");
+    v.terminal_.ResizeTo({80, rows});
+    v.terminal_.Type("\r");
+    v.terminal_.Type("q");
+    v.loop_.Run();
+    const Frame& shown = WindowFrame(v);
+    ASSERT_EQ(shown.rows, rows);
+    const ShownHelp help = ReadHelp(shown);
+    EXPECT_EQ(help.keys.size(), 15u) << rows;
+    EXPECT_LE(std::abs((help.top - 2) - (rows - 1 - help.bottom)), 1) << help.top << ".." << help.bottom;
+    EXPECT_EQ(RowText(shown, rows, 1, 4), " L: ");
+    EXPECT_EQ(RowText(shown, rows - 1, 1, 10), Viewer::LineStart(rows - 2));
+    // Closed over the page at the new size.
+    EXPECT_EQ(v.console_.screen().PopupCount(), 0);
+    for (int y = 2; y <= rows - 1; ++y) EXPECT_EQ(v.Row(y), Viewer::LineStart(y - 1)) << rows << " " << y;
+  }
 }
 
 }  // namespace
