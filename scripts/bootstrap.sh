@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages whatever the build and the tests need and is missing.
+# Installs from Debian's packages whatever the build and the tests need and is missing; with
+# `programs`, only what builds the reader and the binder.
+# Usage: scripts/bootstrap.sh [programs]
 set -euo pipefail
 
 # md4c is the binder's Markdown reader; CUPS' scheduler and client are for the printing tests;
@@ -13,6 +15,9 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev googletest libgtest-de
           g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static
           libncurses-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
           dpkg-dev fakeroot lintian file)
+if [ "${1:-}" = programs ]; then
+  packages=(g++ cmake ninja-build pkg-config libncurses-dev libmd4c-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
