@@ -20,7 +20,8 @@ install(FILES ${QUIRE_COMPRESSED}/quire.1.gz ${QUIRE_COMPRESSED}/quire-bind.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(QUIRE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/quire)
 # The reader is static on purpose, tinfo and all: a bound book must start on any Linux.
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quire)
+install(FILES packaging/lintian-overrides RENAME quire
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 install(FILES docs/book-format.md docs/guide.quire LICENSE packaging/copyright
               ${QUIRE_COMPRESSED}/changelog.gz
         DESTINATION ${QUIRE_DOC_DIR})
@@ -31,8 +32,8 @@ set(CPACK_PACKAGE_VENDOR "The Quire authors")
 set(CPACK_PACKAGE_CONTACT "The Quire authors <authors@quire.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen terminal reader for a book bound into its own executable")
 # The long description, each line indented and an empty one as " ." by CPack.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "quire shows the book bound into it: its sections, a find, colour schemes,
-printing and sending to a file. The installed quire carries its own guide.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "quire shows the book bound into it: its sections, a find,
+colour schemes, printing and sending to a file. The installed quire carries its own guide.
 
 quire-bind binds a book written as plain text, Markdown or a manual page
 into a copy of the reader, for x86-64 or arm64 Linux: one static

@@ -52,7 +52,8 @@ keys q
 expect_eq "$(wait_exit)" 0 "the installed quire's exit status"
 # The installed binder copies the installed reader beside it.
 printf '@title Installed\nBound by the installed binder.\n' >"$E2E_DIR/book.quire"
-"$root/usr/bin/quire-bind" "$E2E_DIR/book.quire" -o "$E2E_DIR/book" 2>/dev/null || fail "the installed quire-bind"
+"$root/usr/bin/quire-bind" "$E2E_DIR/book.quire" -o "$E2E_DIR/book" >/dev/null 2>&1 ||
+  fail "the installed quire-bind"
 start 80 25 "$E2E_DIR/book"
 wait_for "Bound by the installed binder."
 keys q

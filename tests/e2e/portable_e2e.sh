@@ -14,7 +14,8 @@ fi
 
 # --- No shared library, no symbols.
 for reader in "$UNBOUND" "$QUIRE"; do
-  expect_eq "$(LC_ALL=C ldd "$reader" 2>&1 | sed 's/^[[:space:]]*//')" "not a dynamic executable" "ldd $(basename "$reader")"
+  expect_eq "$(LC_ALL=C ldd "$reader" 2>&1 | sed 's/^[[:space:]]*//')" "not a dynamic executable" \
+    "ldd $(basename "$reader")"
   readelf -S "$reader" | grep -q '\.symtab' && fail "$(basename "$reader") is not stripped"
 done
 
@@ -48,7 +49,8 @@ first_frame_in_root() {
   start 80 25 "${in_root[@]}" "$E2E_DIR/root" /quire
   wait_for "Select with arrow keys, Enter to accept, Esc to cancel, Q to quit"
 }
-colours_on_screen() { screen_escapes | grep -cE $'\e''\[([0-9;]*;)?(3[0-7]|4[0-7]|9[0-7]|38;5;[0-9]+)(;[0-9;]*)?m' || true; }
+colour_sgr=$'\e''\[([0-9;]*;)?(3[0-7]|4[0-7]|9[0-7]|38;5;[0-9]+)(;[0-9;]*)?m'
+colours_on_screen() { screen_escapes | grep -cE "$colour_sgr" || true; }
 
 # Without any terminfo: the reader's own entries. vt100's says it has no colours; a reader that
 # fell back on a terminal it does not know would draw in colour.
