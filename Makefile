@@ -1,32 +1,58 @@
-# `make run` and `make test` each set up the machine first (scripts/bootstrap.sh), so that on a
-# fresh Debian machine either command is all the set-up there is.
+# `make run` and `make test` each set up the machine first (scripts/bootstrap.sh: `make run` only
+# what builds the two programs), so that on a fresh Debian machine either command is all the set-up
+# there is. `make install` and `make package` install no packages.
 JOBS ?= $(shell nproc)
-# `make install` puts quire and quire-bind in $(PREFIX)/bin and their man pages in
-# $(PREFIX)/share/man/man1; DESTDIR, when set, is put before all of it (for packaging).
+# `make install` puts quire and quire-bind in $(PREFIX)/bin, their man pages in
+# $(PREFIX)/share/man/man1 and their documents in $(PREFIX)/share/doc/quire; DESTDIR, when set, is
+# put before all of it.
 PREFIX ?= /usr/local
 
-.PHONY: run test build build-asan bootstrap bench bench-start install fuzz clean
+.PHONY: run test build build-asan build-arm64 test-arm64 bootstrap bootstrap-programs programs bench \
+        bench-start install package fuzz clean
 
 bootstrap:
 	@scripts/bootstrap.sh
 
+bootstrap-programs:
+	@scripts/bootstrap.sh programs
+
+# The two programs alone. A build folder configured before keeps its settings (with the tests, if
+# `make test` made it); a new one is configured without the tests, needing no GoogleTest.
+programs:
+	@[ -f build/CMakeCache.txt ] || cmake --preset default -DQUIRE_TESTS=OFF >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target quire-bind bound-reader compressed-docs
+
 build: bootstrap
-	@cmake --preset default >/dev/null
+	@cmake --preset default -DQUIRE_TESTS=ON >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
 build-asan: bootstrap
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
-run: build
+run: bootstrap-programs
+	@$(MAKE) --no-print-directory programs
 	@./build/quire
 
-test: build build-asan
+# The arm64 reader and its tests, cross-built in build-arm64 and run under qemu-user.
+build-arm64: bootstrap
+	@cmake --preset arm64 >/dev/null
+	@cmake --build --preset arm64 -j $(JOBS)
+
+test-arm64: build-arm64
+	ctest --preset arm64 -j $(JOBS)
+
+test: build build-asan build-arm64
 	ctest --preset default -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	ctest --preset arm64 -j $(JOBS)
 
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
+
+# build/quire_VERSION_ARCH.deb, from what `make install` installs under /usr.
+package: programs
+	@cd build && cpack -G DEB
 
 bench: build
 	./build/bench/quire_bench
@@ -45,4 +71,4 @@ fuzz: bootstrap
 	@fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-arm64 build-fuzz

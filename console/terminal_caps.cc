@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "console/builtin_terminfo.h"
+#include "console/terminfo_entry.h"
 
 // term.h defines a macro for every capability name; it comes last so that none of them can
 // rewrite the headers above.
@@ -55,19 +59,9 @@ std::string WithoutPadding(std::string_view s) {
   return out;
 }
 
-// The string capability `name` of the loaded entry, or nullptr when it has none.
-const char* StringCap(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
-  return value;
-}
-
-bool HasString(const char* name) { return StringCap(name) != nullptr; }
-bool HasFlag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
-
 // Replaces `target` with the capability when the entry has it; otherwise the value stays.
-void TakeString(const char* name, std::string& target) {
-  if (const char* value = StringCap(name)) target = WithoutPadding(value);
+void TakeString(const TerminfoEntry& entry, const char* name, std::string& target) {
+  if (const std::string* value = entry.String(name)) target = WithoutPadding(*value);
 }
 
 int ColourClass(int colours) {
@@ -77,56 +71,56 @@ int ColourClass(int colours) {
 }
 
 // The writer sends its own ECMA-48 forms; the entry says which of them the terminal has.
-void TakeFunctions(TerminalCaps& caps) {
-  caps.back_colour_erase = HasFlag("bce");
-  caps.erase_characters = HasString("ech");
-  caps.insert_delete_chars = (HasString("ich") || HasString("ich1")) && (HasString("dch") || HasString("dch1"));
-  caps.insert_delete_lines = HasString("il") && HasString("dl");
-  caps.scroll_region = HasString("csr");
-  caps.scroll_up_down = HasString("indn") && HasString("rin");
-  caps.index_lines = HasString("ind") && HasString("ri");
-  caps.column_row_address = HasString("hpa") && HasString("vpa");
+void TakeFunctions(const TerminfoEntry& entry, TerminalCaps& caps) {
+  auto has = [&](const char* name) { return entry.String(name) != nullptr; };
+  caps.back_colour_erase = entry.Flag("bce");
+  caps.erase_characters = has("ech");
+  caps.insert_delete_chars = (has("ich") || has("ich1")) && (has("dch") || has("dch1"));
+  caps.insert_delete_lines = has("il") && has("dl");
+  caps.scroll_region = has("csr");
+  caps.scroll_up_down = has("indn") && has("rin");
+  caps.index_lines = has("ind") && has("ri");
+  caps.column_row_address = has("hpa") && has("vpa");
 }
 
-void TakeKeys(TerminalKeys& keys) {
-  TakeString("kcuu1", keys.up);
-  TakeString("kcud1", keys.down);
-  TakeString("kcub1", keys.left);
-  TakeString("kcuf1", keys.right);
-  TakeString("khome", keys.home);
-  TakeString("kend", keys.end);
-  TakeString("kpp", keys.page_up);
-  TakeString("knp", keys.page_down);
-  TakeString("kich1", keys.insert);
-  TakeString("kdch1", keys.del);
+void TakeKeys(const TerminfoEntry& entry, TerminalKeys& keys) {
+  TakeString(entry, "kcuu1", keys.up);
+  TakeString(entry, "kcud1", keys.down);
+  TakeString(entry, "kcub1", keys.left);
+  TakeString(entry, "kcuf1", keys.right);
+  TakeString(entry, "khome", keys.home);
+  TakeString(entry, "kend", keys.end);
+  TakeString(entry, "kpp", keys.page_up);
+  TakeString(entry, "knp", keys.page_down);
+  TakeString(entry, "kich1", keys.insert);
+  TakeString(entry, "kdch1", keys.del);
   for (size_t i = 0; i < keys.function.size(); ++i) {
     const std::string name = "kf" + std::to_string(i + 1);
-    TakeString(name.c_str(), keys.function[i]);
+    TakeString(entry, name.c_str(), keys.function[i]);
   }
-  TakeString("kcbt", keys.shift_tab);
+  TakeString(entry, "kcbt", keys.shift_tab);
 }
 
-// Reads everything from the entry that setupterm loaded.
-void TakeEntry(TerminalCaps& caps) {
-  caps.colours = ColourClass(tigetnum(const_cast<char*>("colors")));
-  caps.places_cursor = HasString("cup");
-  TakeFunctions(caps);
-  caps.cursor_shape = StringCap("Ss") != nullptr;
-  TakeString("Se", caps.cursor_style_reset);
-  caps.synchronized_output = StringCap("Sync") != nullptr;
-  TakeString("smcup", caps.enter_alt_screen);
-  TakeString("rmcup", caps.exit_alt_screen);
-  TakeString("enacs", caps.enable_acs);
-  TakeString("smacs", caps.enter_acs);
-  TakeString("rmacs", caps.exit_acs);
-  TakeString("acsc", caps.acs_pairs);
+void TakeEntry(const TerminfoEntry& entry, TerminalCaps& caps) {
+  caps.colours = ColourClass(entry.Number("colors"));
+  caps.places_cursor = entry.String("cup") != nullptr;
+  TakeFunctions(entry, caps);
+  caps.cursor_shape = entry.String("Ss") != nullptr;
+  TakeString(entry, "Se", caps.cursor_style_reset);
+  caps.synchronized_output = entry.String("Sync") != nullptr;
+  TakeString(entry, "smcup", caps.enter_alt_screen);
+  TakeString(entry, "rmcup", caps.exit_alt_screen);
+  TakeString(entry, "enacs", caps.enable_acs);
+  TakeString(entry, "smacs", caps.enter_acs);
+  TakeString(entry, "rmacs", caps.exit_acs);
+  TakeString(entry, "acsc", caps.acs_pairs);
   // The entry's key strings belong to the keypad mode it describes: without smkx they are the
   // normal-mode strings, and xterm's keypad switch would not match them.
   caps.keypad_on.clear();
   caps.keypad_off.clear();
-  TakeString("smkx", caps.keypad_on);
-  TakeString("rmkx", caps.keypad_off);
-  TakeKeys(caps.keys);
+  TakeString(entry, "smkx", caps.keypad_on);
+  TakeString(entry, "rmkx", caps.keypad_off);
+  TakeKeys(entry, caps.keys);
 }
 
 }  // namespace
@@ -195,6 +189,23 @@ int ForcedColours(const char* value) {
   return -1;
 }
 
+// The machine's entry for `term`, else the one the reader carries, else nullopt.
+// With an error out-parameter setupterm reports a missing entry instead of printing a message
+// and ending the program. The entry is loaded, read and dropped again; a terminal someone else
+// set up stays current.
+std::optional<TerminfoEntry> FindEntry(const char* term) {
+  int error = 0;
+  TERMINAL* const previous = cur_term;
+  std::optional<TerminfoEntry> entry;
+  if (setupterm(term, STDOUT_FILENO, &error) == 0) {
+    entry = LoadedTerminfoEntry();
+    del_curterm(cur_term);
+  }
+  set_curterm(previous);
+  if (!entry) entry = ReadCompiledTerminfo(BuiltinTerminfo(term));
+  return entry;
+}
+
 void ApplyFamily(TerminalCaps& caps, std::string_view term) {
   const std::string_view family = TerminalFamily(term);
   if (caps.colours == 8 && IsAny(family, kBrightColourFamilies)) caps.colours = 16;
@@ -207,26 +218,25 @@ void ApplyFamily(TerminalCaps& caps, std::string_view term) {
 
 }  // namespace
 
-TerminalCaps CapsFromTerminfo(const char* term, const TerminalSettings& settings) {
+TerminalCaps CapsFromEntry(const char* term, const TerminfoEntry* entry, const TerminalSettings& settings) {
   TerminalCaps caps = UnknownTerminalCaps();
   caps.utf8 = settings.utf8_locale;
-  // With an error out-parameter setupterm reports a missing entry instead of printing a message
-  // and ending the program.
-  // The entry is loaded, read and dropped again; a terminal someone else set up stays current.
-  int error = 0;
-  TERMINAL* const previous = cur_term;
-  if (term != nullptr && *term != '\0' && setupterm(term, STDOUT_FILENO, &error) == 0) {
-    TakeEntry(caps);
-    del_curterm(cur_term);
+  if (entry != nullptr) {
+    TakeEntry(*entry, caps);
     ApplyFamily(caps, term);
   }
-  set_curterm(previous);
   // Where no terminfo entry is found for it, "dumb" must not be taken for an xterm.
   if (term != nullptr && std::string_view(term) == "dumb") caps.places_cursor = false;
   if (term != nullptr && StartsWithAny(term, kSyncTerminals)) caps.synchronized_output = true;
   if (settings.no_color) caps.colours = 0;
   if (const int forced = ForcedColours(settings.forced_colours); forced >= 0) caps.colours = forced;
   return caps;
+}
+
+TerminalCaps CapsFromTerminfo(const char* term, const TerminalSettings& settings) {
+  std::optional<TerminfoEntry> entry;
+  if (term != nullptr && *term != '\0') entry = FindEntry(term);
+  return CapsFromEntry(term, entry ? &*entry : nullptr, settings);
 }
 
 TerminalCaps CapsFromTerminfo(const char* term, bool utf8_locale, bool no_color) {

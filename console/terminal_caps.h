@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminfo_entry.h"
+
 namespace quire {
 
 // The byte strings the terminal's special keys send, in the mode that TerminalCaps::keypad_on
@@ -16,6 +18,8 @@ struct TerminalKeys {
   std::string insert, del;                               // kich1 kdch1
   std::array<std::string, 12> function;                  // kf1 .. kf12
   std::string shift_tab;                                 // kcbt
+
+  bool operator==(const TerminalKeys&) const = default;
 };
 
 struct TerminalCaps {
@@ -64,6 +68,8 @@ struct TerminalCaps {
   std::string keypad_on, keypad_off;  // smkx rmkx
   std::string cursor_style_reset;     // Se: the terminal's own cursor style again; may be empty
   TerminalKeys keys;
+
+  bool operator==(const TerminalCaps&) const = default;
 };
 
 // xterm's values: what an xterm of today does.
@@ -80,7 +86,10 @@ struct TerminalSettings {
 // the terminal. A type terminfo does not know gets xterm's strings and the plain ECMA-48 subset
 // of functions (no background-colour erase); "dumb" places no cursor, known or not. Colours: see
 // the README's table; NO_COLOR gives 0, and QUIRE_COLORS, when valid, decides over both.
+// Where the machine has no entry for a type, the reader's own (builtin_terminfo.h) stands in.
 TerminalCaps CapsFromTerminfo(const char* term, const TerminalSettings& settings);
+// The same from an entry already found (nullptr: none).
+TerminalCaps CapsFromEntry(const char* term, const TerminfoEntry* entry, const TerminalSettings& settings);
 TerminalCaps CapsFromTerminfo(const char* term, bool utf8_locale, bool no_color);
 
 // The family of a terminfo name: the part before the first "-" or "." ("xterm" for

@@ -159,8 +159,9 @@ for program in quire quire-bind; do
   [ -x "$root/bin/$program" ] || fail "bin/$program is not installed as a program"
 done
 for page in quire.1 quire-bind.1; do
-  [ -f "$root/share/man/man1/$page" ] || fail "share/man/man1/$page is not installed"
-  warnings=$(groff -man -ww -z "$root/share/man/man1/$page" 2>&1) || fail "groff fails on $page"
+  # Compressed, as Debian keeps man pages.
+  [ -f "$root/share/man/man1/$page.gz" ] || fail "share/man/man1/$page.gz is not installed"
+  warnings=$(gzip -dc "$root/share/man/man1/$page.gz" | groff -man -ww -z 2>&1) || fail "groff fails on $page"
   expect_eq "$warnings" "" "groff's warnings on $page"
 done
 
