@@ -12,7 +12,7 @@ namespace {
 
 // The extended (user-defined) capabilities the console reads; the standard ones are in tinfo's
 // name tables.
-constexpr const char* kExtendedNames[] = {"Ss", "Sync"};
+constexpr const char* kExtendedNames[] = {"Ss", "Se", "Sync"};
 
 constexpr int kLegacyMagic = 0432;    // numbers of 16 bits
 constexpr int kWideNumberMagic = 01036;  // numbers of 32 bits

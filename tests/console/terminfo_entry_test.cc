@@ -35,7 +35,7 @@ std::optional<TerminfoEntry> MachineEntry(const char* term) {
 
 // Only what tinfo hands out: the standard capabilities and the extended ones the console reads.
 TerminfoEntry AsTinfoSeesIt(TerminfoEntry entry) {
-  std::set<std::string, std::less<>> standard = {"Ss", "Sync"};
+  std::set<std::string, std::less<>> standard = {"Ss", "Se", "Sync"};
   for (const char* const* table : {boolnames, numnames, strnames}) {
     for (const char* const* name = table; *name != nullptr; ++name) standard.insert(*name);
   }
