@@ -43,7 +43,7 @@ void WritePlainText(LineDecoder& decoder) {
 // A reader after one prompted find for `pattern` that found nothing: every repeat scans the
 // whole book.
 struct FindSetup : LargestBookViewer {
-  Finder finder{desk, book, dialogue};
+  Finder finder{desk, book, range, dialogue};
 
   explicit FindSetup(const std::string& pattern) : LargestBookViewer(pattern + "\rg") {
     WritePlainText(decoder);

@@ -24,6 +24,7 @@ struct LargestBookViewer {
   Desk desk{console, book, decoder};
   ViewState& view = desk.view();
   Renderer& renderer = desk.renderer();
+  LineRange range;
   DialogueState dialogue;
 
   explicit LargestBookViewer(std::string keys = "", std::string margin = "") : terminal(std::move(keys)) {

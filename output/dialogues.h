@@ -32,10 +32,9 @@ class OutputDialogues {
         view_(desk.view()),
         dialogue_(dialogue) {}
 
-  // Whole book, the section holding TopLine or the lines on the screen, into RangeFirst and
-  // RangeLast (which are also the find's range). Sets ExitKey; false when cancelled with Esc, the
-  // range then as it was.
-  bool AskOutputRange();
+  // Whole book, the section holding TopLine or the lines on the screen; nothing when cancelled
+  // with Esc.
+  std::optional<LineRange> AskOutputRange();
   // Two blanks, the message's first 80 characters and ".  Press Esc.  " over the bottom row, until
   // a plain Esc; then the status bars.
   void ShowNotice(std::string_view message);
@@ -47,6 +46,8 @@ class OutputDialogues {
   BottomRow& bottom_row() { return desk_.bottom_row(); }
 
  private:
+  LineRange RangeOf(uint8_t choice) const;
+
   Desk& desk_;
   Console& console_;
   Book& book_;

@@ -1,5 +1,7 @@
 #include "output/file_sender.h"
 
+#include <optional>
+
 #include "console/keyboard.h"
 #include "text/cp437.h"
 #include "text/strings.h"
@@ -7,7 +9,9 @@
 namespace quire {
 
 void FileSender::SendToFile() {
-  if (!dialogues_.AskOutputRange()) return;
+  const std::optional<LineRange> range = dialogues_.AskOutputRange();
+  if (!range) return;
+  range_ = *range;
   if (!AskFileName()) return;
   // The name as the screen showed it: the file system meets it in UTF-8, while the prompt, the
   // messages and the name kept for the next prompt stay in code page 437.
@@ -95,7 +99,7 @@ void FileSender::DrawProgress() {
 
 // Whether writing ended early: stopped with Esc or a write failed.
 FileSender::Written FileSender::WriteRange(BufferedFile& file) {
-  for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
+  for (int line = range_.first; line <= range_.last; ++line) {
     const std::optional<std::string> text = OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString);
     if (!text) continue;
     const bool failed = WriteLine(file, *text, decoder_.LastLineKind());

@@ -35,13 +35,16 @@ inline int FileByteFor(uint8_t b, LineKind kind = LineKind::PlainLine) {
 
 class FileSender {
  public:
+  // `range`: the lines written, as the range question sets them (the find's range too).
   // `stall_limit_ms`: how long a destination may take nothing before the write fails.
-  FileSender(Desk& desk, Book& book, DialogueState& dialogue, int stall_limit_ms = kStallLimitMs)
+  FileSender(Desk& desk, Book& book, LineRange& range, DialogueState& dialogue,
+             int stall_limit_ms = kStallLimitMs)
       : desk_(desk),
         console_(desk.console()),
         decoder_(desk.decoder()),
         renderer_(desk.renderer()),
         view_(desk.view()),
+        range_(range),
         dialogue_(dialogue),
         dialogues_(desk, book, dialogue),
         stall_limit_ms_(stall_limit_ms) {}
@@ -72,6 +75,7 @@ class FileSender {
   LineDecoder& decoder_;
   Renderer& renderer_;
   ViewState& view_;
+  LineRange& range_;
   DialogueState& dialogue_;
   OutputDialogues dialogues_;
   int stall_limit_ms_;

@@ -29,13 +29,15 @@ inline constexpr int16_t kLongestPage = 199;
 
 class Printer {
  public:
-  Printer(Desk& desk, Book& book, DialogueState& dialogue, PrinterPort& port)
+  // `range`: the lines printed, as the range question sets them (the find's range too).
+  Printer(Desk& desk, Book& book, LineRange& range, DialogueState& dialogue, PrinterPort& port)
       : desk_(desk),
         console_(desk.console()),
         book_(book),
         decoder_(desk.decoder()),
         renderer_(desk.renderer()),
         view_(desk.view()),
+        range_(range),
         dialogue_(dialogue),
         port_(port),
         dialogues_(desk, book, dialogue) {}
@@ -69,6 +71,7 @@ class Printer {
   LineDecoder& decoder_;
   Renderer& renderer_;
   ViewState& view_;
+  LineRange& range_;
   DialogueState& dialogue_;
   PrinterPort& port_;
   OutputDialogues dialogues_;

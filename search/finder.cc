@@ -53,7 +53,7 @@ void Finder::PromptedFind() {
     Finish();
     return;
   }
-  Scan(dialogue_.RangeFirst, false);
+  Scan(range_.first, false);
 }
 
 // A repeat scans the kept range from the line after the last hit. That line may lie before the
@@ -61,7 +61,7 @@ void Finder::PromptedFind() {
 // starts at the range's first line, so that it never finds anything outside the range.
 void Finder::Repeat() {
   dialogue_.ExitKey = 0;
-  Scan(std::max<int>(resume_line_, dialogue_.RangeFirst), true);
+  Scan(std::max<int>(resume_line_, range_.first), true);
 }
 
 void Finder::AskRange() {
@@ -80,11 +80,9 @@ void Finder::AskRange() {
 
 void Finder::SetRange() {
   if (global_search_) {
-    dialogue_.RangeFirst = 1;
-    dialogue_.RangeLast = book_.LineCount();
+    range_ = {1, book_.LineCount()};
   } else {
-    dialogue_.RangeFirst = book_.SectionStartOf(view_.TopLine);
-    dialogue_.RangeLast = book_.SectionEndOf(view_.TopLine);
+    range_ = {book_.SectionStartOf(view_.TopLine), book_.SectionEndOf(view_.TopLine)};
   }
 }
 
@@ -102,7 +100,7 @@ void Finder::Scan(int start, bool repeat) {
     renderer_.DrawPage();
     return;
   }
-  const int last = dialogue_.RangeLast;
+  const int last = range_.last;
   const char rarest = folded_.RarestOf(search_pattern_);
   for (int line = start; line <= last;) {
     if (line % kProgressStep == 0 && !(repeat && line == start)) {
@@ -150,8 +148,8 @@ bool Finder::StopRequested() {
 }
 
 void Finder::ShowPercent(int line) {
-  const int first = dialogue_.RangeFirst;
-  ShowShare(line - first, dialogue_.RangeLast - first + 1);
+  const int first = range_.first;
+  ShowShare(line - first, range_.last - first + 1);
 }
 
 // `done` of `all` as a per cent between the brackets of the progress text.

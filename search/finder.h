@@ -25,13 +25,15 @@ inline constexpr int kFailureMessageMs = 1500;
 
 class Finder {
  public:
-  Finder(Desk& desk, Book& book, DialogueState& dialogue)
+  // `range`: the lines a find scans, which the output commands set too.
+  Finder(Desk& desk, Book& book, LineRange& range, DialogueState& dialogue)
       : desk_(desk),
         console_(desk.console()),
         book_(book),
         decoder_(desk.decoder()),
         renderer_(desk.renderer()),
         view_(desk.view()),
+        range_(range),
         dialogue_(dialogue),
         folded_(desk.decoder()),
         throttle_([&desk] { return desk.console().terminal().Now(); }) {}
@@ -66,6 +68,7 @@ class Finder {
   LineDecoder& decoder_;
   Renderer& renderer_;
   ViewState& view_;
+  LineRange& range_;
   DialogueState& dialogue_;
   FoldedLines folded_;
   PresentThrottle throttle_;

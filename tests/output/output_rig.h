@@ -108,8 +108,8 @@ class OutputRig : public ViewerRig {
   TempFolder folder_;
   InFolder in_folder_{folder_.path()};
   RecordingPort port_;
-  FileSender sender_{desk_, book_, dialogue_};
-  Printer printer_{desk_, book_, dialogue_, port_};
+  FileSender sender_{desk_, book_, range_, dialogue_};
+  Printer printer_{desk_, book_, range_, dialogue_, port_};
   OutputDialogues dialogues_{desk_, book_, dialogue_};
 };
 

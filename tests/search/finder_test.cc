@@ -99,7 +99,7 @@ class FinderTest : public ::testing::Test, protected testing::ViewerRig {
     return texts;
   }
 
-  Finder finder_{desk_, book_, dialogue_};
+  Finder finder_{desk_, book_, range_, dialogue_};
 };
 
 struct PlacementCase {
@@ -206,8 +206,8 @@ TEST_F(FinderTest, LocalFindScansOnlyTheSectionOfTopLine) {
   view_.TopLine = 230;
   Find("needle", "l");
   EXPECT_FALSE(finder_.GlobalSearch());
-  EXPECT_EQ(dialogue_.RangeFirst, 201);
-  EXPECT_EQ(dialogue_.RangeLast, 300);
+  EXPECT_EQ(range_.first, 201);
+  EXPECT_EQ(range_.last, 300);
   EXPECT_EQ(view_.TopLine, 240);
   EXPECT_EQ(RowText(frame(), 12, 1, 10), "needle one");
   Repeat();  // the needle of section 4 lies outside the range
@@ -250,8 +250,8 @@ TEST_F(FinderTest, EscAtTheQuestionSetsTheRangeAndKeepsEnterRepeating) {
   Find("needle", "\x1b");
   EXPECT_EQ(dialogue_.ExitKey, 0x1B);
   EXPECT_TRUE(dialogue_.EnterRepeats);
-  EXPECT_EQ(dialogue_.RangeFirst, 101);
-  EXPECT_EQ(dialogue_.RangeLast, 200);
+  EXPECT_EQ(range_.first, 101);
+  EXPECT_EQ(range_.last, 200);
   EXPECT_EQ(view_.TopLine, 120);  // nothing searched
   EXPECT_EQ(terminal_.slept_ms(), 0);
   EXPECT_FALSE(frame().cursor_visible);
@@ -329,8 +329,8 @@ TEST_F(FinderTest, RangeWithoutAMultipleOf80ShowsNoPerCentAndCannotBeStopped) {
   BuildBook({.lines = 300, .sections = {1, 81, 160}});
   view_.TopLine = 100;
   Find("nowhere", "l\x1b");
-  EXPECT_EQ(dialogue_.RangeFirst, 81);
-  EXPECT_EQ(dialogue_.RangeLast, 159);
+  EXPECT_EQ(range_.first, 81);
+  EXPECT_EQ(range_.last, 159);
   EXPECT_TRUE(ProgressTexts().empty());
   EXPECT_EQ(RowText(terminal_.presented(), 25, 26, 54), "- Local search unsuccessful -");
   EXPECT_TRUE(console_.keyboard().KeyPressed());
@@ -341,8 +341,8 @@ TEST_F(FinderTest, RepeatScansTheRangeOfAnOutputCommandFromResumeLine) {
   BuildBook({.lines = 400, .text = {{250, "needle"}, {280, "needle"}, {350, "needle"}}});
   Find("needle");
   ASSERT_EQ(finder_.ResumeLine(), 251);
-  dialogue_.RangeFirst = 201;  // a section printed
-  dialogue_.RangeLast = 300;
+  range_.first = 201;  // a section printed
+  range_.last = 300;
   Repeat();
   EXPECT_EQ(view_.TopLine, 270);
   Repeat();
@@ -355,7 +355,7 @@ TEST_F(FinderTest, RepeatStartsNoEarlierThanTheRange) {
   Find("needle", "l");  // line 50, in section 1
   view_.TopLine = 330;
   Find("needle", "\x1b");  // the range becomes section 4, nothing searched
-  ASSERT_EQ(dialogue_.RangeFirst, 301);
+  ASSERT_EQ(range_.first, 301);
   Repeat();
   EXPECT_EQ(view_.TopLine, 340);
   EXPECT_EQ(finder_.ResumeLine(), 351);

@@ -25,6 +25,7 @@ struct ViewerRig {
   Desk desk_{console_, book_, decoder_};
   ViewState& view_ = desk_.view();
   Renderer& renderer_ = desk_.renderer();
+  LineRange range_;  // the find's and the output's, as the reader shares it
   DialogueState dialogue_;
 };
 
