@@ -112,7 +112,7 @@ struct PtyViewer {
 
 void BM_SendTheLargestBookToAFileOnAPty(benchmark::State& state) {
   PtyViewer setup;
-  FileSender sender(setup.desk, setup.book, setup.range, setup.dialogue);
+  FileSender sender(setup.desk, setup.book, setup.range);
   const testing::TempFolder folder;
   const testing::InFolder in_folder(folder.path());
   const std::string name = "book.txt";
@@ -132,7 +132,7 @@ BENCHMARK(BM_SendTheLargestBookToAFileOnAPty)->Unit(benchmark::kMillisecond);
 void BM_PrintTheLargestBookOnAPty(benchmark::State& state) {
   PtyViewer setup;
   PrinterChannel channel("/dev/null", setup.console.children());
-  Printer printer(setup.desk, setup.book, setup.range, setup.dialogue, channel);
+  Printer printer(setup.desk, setup.book, setup.range, channel);
   const std::string family = state.range(0) == 1 ? "h" : "e";
   for (auto _ : state) {
     setup.pty.Type(family + "w\rnn");

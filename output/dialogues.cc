@@ -60,10 +60,8 @@ bool OutputDialogues::AskYesNo(std::string_view question, bool default_answer) {
   return key_read.code == key::kEnter ? default_answer : key_read.code == 'Y';
 }
 
-std::string OutputDialogues::PromptLine(std::string_view prompt, std::string_view text) {
-  PromptAnswer answer = bottom_row().PromptLine(prompt, text);
-  dialogue_.ExitKey = answer.exit_key;
-  return std::move(answer.text);
+PromptAnswer OutputDialogues::PromptLine(std::string_view prompt, std::string_view text) {
+  return bottom_row().PromptLine(prompt, text);
 }
 
 std::optional<std::string> OutputText(LineDecoder& decoder, uint16_t line, std::string_view margin) {

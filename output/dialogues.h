@@ -24,13 +24,8 @@ inline constexpr int kNoticeLength = 80;
 
 class OutputDialogues {
  public:
-  OutputDialogues(Desk& desk, Book& book, DialogueState& dialogue)
-      : desk_(desk),
-        console_(desk.console()),
-        book_(book),
-        renderer_(desk.renderer()),
-        view_(desk.view()),
-        dialogue_(dialogue) {}
+  OutputDialogues(Desk& desk, Book& book)
+      : desk_(desk), console_(desk.console()), book_(book), renderer_(desk.renderer()), view_(desk.view()) {}
 
   // Whole book, the section holding TopLine or the lines on the screen; nothing when cancelled
   // with Esc.
@@ -40,8 +35,8 @@ class OutputDialogues {
   void ShowNotice(std::string_view message);
   // The question with `default_answer` shown; only Y, N and Enter answer, Enter taking the default.
   bool AskYesNo(std::string_view question, bool default_answer);
-  // The bottom-row text prompt; sets ExitKey.
-  std::string PromptLine(std::string_view prompt, std::string_view text);
+  // The bottom-row text prompt.
+  PromptAnswer PromptLine(std::string_view prompt, std::string_view text);
 
   BottomRow& bottom_row() { return desk_.bottom_row(); }
 
@@ -53,7 +48,6 @@ class OutputDialogues {
   Book& book_;
   Renderer& renderer_;
   ViewState& view_;
-  DialogueState& dialogue_;
 };
 
 // Line `line` as it is output: the margin, then its plain text with the emphasis codes kept, cut

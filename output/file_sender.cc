@@ -61,10 +61,10 @@ FileSender::Written FileSender::WriteFile(BufferedFile& file) {
 }
 
 bool FileSender::AskFileName() {
-  std::string name = dialogues_.PromptLine(kFileNamePrompt, send_file_name_);
-  if (name.size() > kSendFileNameLength) name.resize(kSendFileNameLength);
-  send_file_name_ = std::move(name);
-  if (dialogue_.ExitKey != key::kEsc) return true;
+  PromptAnswer answer = dialogues_.PromptLine(kFileNamePrompt, send_file_name_);
+  if (answer.text.size() > kSendFileNameLength) answer.text.resize(kSendFileNameLength);
+  send_file_name_ = std::move(answer.text);
+  if (answer.exit_key != key::kEsc) return true;
   renderer_.DrawStatusBars();
   return false;
 }

@@ -37,16 +37,14 @@ class FileSender {
  public:
   // `range`: the lines written, as the range question sets them (the find's range too).
   // `stall_limit_ms`: how long a destination may take nothing before the write fails.
-  FileSender(Desk& desk, Book& book, LineRange& range, DialogueState& dialogue,
-             int stall_limit_ms = kStallLimitMs)
+  FileSender(Desk& desk, Book& book, LineRange& range, int stall_limit_ms = kStallLimitMs)
       : desk_(desk),
         console_(desk.console()),
         decoder_(desk.decoder()),
         renderer_(desk.renderer()),
         view_(desk.view()),
         range_(range),
-        dialogue_(dialogue),
-        dialogues_(desk, book, dialogue),
+        dialogues_(desk, book),
         stall_limit_ms_(stall_limit_ms) {}
 
   // The whole command: range, file name, overwrite question, writing with its progress line, and
@@ -76,7 +74,6 @@ class FileSender {
   Renderer& renderer_;
   ViewState& view_;
   LineRange& range_;
-  DialogueState& dialogue_;
   OutputDialogues dialogues_;
   int stall_limit_ms_;
   std::string send_file_name_;

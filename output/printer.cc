@@ -72,10 +72,10 @@ bool Printer::AskRangeAndPageLength() {
     const std::optional<LineRange> range = dialogues_.AskOutputRange();
     if (!range) return false;
     range_ = *range;
-    std::string answer = dialogues_.PromptLine(kPageLengthPrompt, std::to_string(page_length_));
-    if (dialogue_.ExitKey == key::kEsc) return false;
-    if (answer.size() > kPageLengthAnswerLength) answer.resize(kPageLengthAnswerLength);
-    const std::optional<int16_t> length = ReadPageLength(answer);
+    PromptAnswer answer = dialogues_.PromptLine(kPageLengthPrompt, std::to_string(page_length_));
+    if (answer.exit_key == key::kEsc) return false;
+    if (answer.text.size() > kPageLengthAnswerLength) answer.text.resize(kPageLengthAnswerLength);
+    const std::optional<int16_t> length = ReadPageLength(answer.text);
     page_length_ = length.value_or(kDefaultPageLength);
     if (length && page_length_ >= kShortestPage && page_length_ <= kLongestPage) return true;
   }

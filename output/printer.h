@@ -30,7 +30,7 @@ inline constexpr int16_t kLongestPage = 199;
 class Printer {
  public:
   // `range`: the lines printed, as the range question sets them (the find's range too).
-  Printer(Desk& desk, Book& book, LineRange& range, DialogueState& dialogue, PrinterPort& port)
+  Printer(Desk& desk, Book& book, LineRange& range, PrinterPort& port)
       : desk_(desk),
         console_(desk.console()),
         book_(book),
@@ -38,9 +38,8 @@ class Printer {
         renderer_(desk.renderer()),
         view_(desk.view()),
         range_(range),
-        dialogue_(dialogue),
         port_(port),
-        dialogues_(desk, book, dialogue) {}
+        dialogues_(desk, book) {}
 
   // The whole command: printer check, the questions, printing, cancel.
   void PrintBook();
@@ -72,7 +71,6 @@ class Printer {
   Renderer& renderer_;
   ViewState& view_;
   LineRange& range_;
-  DialogueState& dialogue_;
   PrinterPort& port_;
   OutputDialogues dialogues_;
 

@@ -312,7 +312,7 @@ TEST_F(StalledFifoTest, EscWhileAWriteWaitsForRoomStopsAsBetweenLines) {
 // No key: once the FIFO has taken nothing for the stall limit, the write has failed.
 TEST_F(StalledFifoTest, AFifoThatTakesNothingForTheStallLimitIsAWriteError) {
   Build({.lines = LongLines(100)});
-  FileSender sender(desk_, book_, range_, dialogue_, 100);
+  FileSender sender(desk_, book_, range_, 100);
   terminal_.Type("w");
   terminal_.Type(Path("fifo") + "\ry");
   terminal_.Type("\x1b");  // for the notice
