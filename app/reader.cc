@@ -13,7 +13,7 @@ Reader::Reader(Terminal& terminal, BookImage& image, ReaderSettings settings)
       view_(desk_.view()),
       renderer_(desk_.renderer()),
       menu_(desk_, book_, dialogue_),
-      finder_(desk_, book_, range_, dialogue_),
+      finder_(desk_, book_, range_),
       sender_(desk_, book_, range_, settings.stall_limit_ms),
       printer_channel_(std::move(settings.printer), console_.children(), settings.stall_limit_ms),
       printer_(desk_, book_, range_, printer_channel_),
@@ -21,7 +21,7 @@ Reader::Reader(Terminal& terminal, BookImage& image, ReaderSettings settings)
       runner_(swap_executor_),
       launcher_(desk_, book_, runner_),
       handlers_(finder_, sender_, printer_, launcher_, settings.sealed),
-      loop_(desk_, book_, dialogue_, menu_, handlers_) {
+      loop_(desk_, book_, menu_, handlers_) {
   console_.line_editor().StartUp();
 }
 

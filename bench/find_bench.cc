@@ -43,12 +43,11 @@ void WritePlainText(LineDecoder& decoder) {
 // A reader after one prompted find for `pattern` that found nothing: every repeat scans the
 // whole book.
 struct FindSetup : LargestBookViewer {
-  Finder finder{desk, book, range, dialogue};
+  Finder finder{desk, book, range};
 
   explicit FindSetup(const std::string& pattern) : LargestBookViewer(pattern + "\rg") {
     WritePlainText(decoder);
-    finder.FindText();
-    dialogue.RepeatSearch = true;
+    finder.FindText(FindMode::Find);
   }
 };
 
@@ -61,7 +60,7 @@ void BM_FindNothingInTheLargestBook(benchmark::State& state) {
     state.SkipWithError("the pattern was found, or the book is not the largest");
     return;
   }
-  for (auto _ : state) setup.finder.FindText();
+  for (auto _ : state) setup.finder.FindText(FindMode::Repeat);
   state.SetLabel(kPatterns[state.range(0)]);
   state.counters["lines"] = benchmark::Counter(kLargestBookLines * static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);

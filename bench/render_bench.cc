@@ -45,7 +45,7 @@ struct Page {
   DialogueState dialogue;
   SectionMenu menu{desk, book, dialogue};
   CommandHandlers handlers;
-  CommandLoop loop{desk, book, dialogue, menu, handlers};
+  CommandLoop loop{desk, book, menu, handlers};
   TerminalCaps caps = XtermCaps();
   FreshState fresh{caps};
   Frame shown;

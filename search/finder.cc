@@ -29,53 +29,49 @@ int RoundHalfUp(double value) { return static_cast<int>(std::floor(value + 0.5))
 
 }  // namespace
 
-void Finder::FindText() {
-  if (dialogue_.RepeatSearch) {
-    Repeat();
-  } else {
-    PromptedFind();
-  }
+bool Finder::FindText(FindMode mode) {
+  if (mode == FindMode::Find) return PromptedFind();
+  Repeat();
+  return true;
 }
 
-void Finder::PromptedFind() {
+bool Finder::PromptedFind() {
   const PromptAnswer answer = desk_.bottom_row().PromptLine(kFindPrompt, search_text_);
   search_text_ = answer.text;
-  dialogue_.ExitKey = answer.exit_key;
-  dialogue_.EnterRepeats = dialogue_.ExitKey != key::kEsc;
-  if (!dialogue_.EnterRepeats) {
+  if (answer.exit_key == key::kEsc) {
     renderer_.DrawStatusBars();
-    return;
+    return false;
   }
   search_pattern_ = UpperText(search_text_);
-  AskRange();
+  const bool range_chosen = AskRange();
   SetRange();  // also after Esc, so that a repeat scans the range just chosen
-  if (dialogue_.ExitKey == key::kEsc) {
+  if (range_chosen) {
+    Scan(range_.first, false);
+  } else {
     Finish();
-    return;
   }
-  Scan(range_.first, false);
+  return true;
 }
 
 // A repeat scans the kept range from the line after the last hit. That line may lie before the
 // range (a hit in another section, or a range set since by an output command); the scan then
 // starts at the range's first line, so that it never finds anything outside the range.
 void Finder::Repeat() {
-  dialogue_.ExitKey = 0;
   Scan(std::max<int>(resume_line_, range_.first), true);
 }
 
-void Finder::AskRange() {
+bool Finder::AskRange() {
   std::string question(kRangeQuestion);
   question += global_search_ ? "G " : "L ";
   const KeyAnswer answer = desk_.bottom_row().AskKey({.text = question, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
                                  return !a.extended && (a.code == key::kEnter || a.code == key::kEsc ||
                                                         a.code == 'G' || a.code == 'L');
                                });
-  if (answer.code == key::kEsc) dialogue_.ExitKey = key::kEsc;
   if (answer.code == 'G' || answer.code == 'L') global_search_ = answer.code == 'G';
   console_.screen().CursorHidden();
   renderer_.UseTextAttr();
   renderer_.DrawStatusBars();
+  return answer.code != key::kEsc;
 }
 
 void Finder::SetRange() {
@@ -123,7 +119,7 @@ void Finder::Scan(int start, bool repeat) {
     }
     line = run_last + 1;
   }
-  ReportFailure();
+  ReportFailure(repeat);
   Finish();
 }
 
@@ -186,10 +182,10 @@ void Finder::RepaintHit(const FoldedLines::Place& hit, int row) {
   }
 }
 
-void Finder::ReportFailure() {
+void Finder::ReportFailure(bool repeat) {
   renderer_.ClearBottomRow();
   console_.screen().PutCentred(1, kScreenColumns, view_.ScreenRows, 14, 0,
-                               FailureMessage(dialogue_.RepeatSearch, global_search_));
+                               FailureMessage(repeat, global_search_));
   console_.Delay(kFailureMessageMs);
 }
 

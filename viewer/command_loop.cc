@@ -20,9 +20,9 @@ void CommandLoop::Run() {
     if (extended && code == key::kF10) {
       extended = false;
       code = 'M';
-    } else if (dialogue_.EnterRepeats) {
-      dialogue_.EnterRepeats = !extended && code == key::kEnter;
-      if (dialogue_.EnterRepeats) code = 'R';
+    } else if (enter_repeats_) {
+      enter_repeats_ = !extended && code == key::kEnter;
+      if (enter_repeats_) code = 'R';
     }
     if (!Execute(code, extended)) return;
     renderer_.ShowPosition();
@@ -104,14 +104,10 @@ bool CommandLoop::ExecutePlain(uint8_t code) {
       PanRight8();
       break;
     case 'F':
-      handlers_.FindText();
+      enter_repeats_ = handlers_.FindText(FindMode::Find);
       break;
     case 'R':
-      if (!handlers_.SearchTextEmpty()) {
-        dialogue_.RepeatSearch = true;
-        handlers_.FindText();
-        dialogue_.RepeatSearch = false;
-      }
+      if (!handlers_.SearchTextEmpty()) handlers_.FindText(FindMode::Repeat);
       break;
     case 'I':
       InformationWindow();
