@@ -12,7 +12,7 @@ Reader::Reader(Terminal& terminal, BookImage& image, ReaderSettings settings)
       desk_(console_, book_, decoder_),
       view_(desk_.view()),
       renderer_(desk_.renderer()),
-      menu_(desk_, book_, dialogue_),
+      menu_(desk_, book_),
       finder_(desk_, book_, range_),
       sender_(desk_, book_, range_, settings.stall_limit_ms),
       printer_channel_(std::move(settings.printer), console_.children(), settings.stall_limit_ms),
@@ -67,7 +67,7 @@ bool Reader::Initialise(const ColourArgument& colour) {
   view_.MenuChoice = 1;
   view_.MarginString = RepeatChar(' ', book_.image().MarginWidth());
   book_.PadMenuTitles();
-  if (book_.image().MenuCount() >= 2) return menu_.Open();
+  if (book_.image().MenuCount() >= 2) return menu_.Open() != MenuExit::Quit;
   renderer_.DrawStatusBars();
   renderer_.DrawPage();
   return true;

@@ -59,7 +59,6 @@ class Reader {
   Desk& desk() { return desk_; }
   ViewState& view() { return desk_.view(); }
   Renderer& renderer() { return desk_.renderer(); }
-  DialogueState& dialogue() { return dialogue_; }
   // The lines the find scans and the output commands write: each of them sets it.
   const LineRange& range() const { return range_; }
   Finder& finder() { return finder_; }
@@ -77,7 +76,6 @@ class Reader {
   Desk desk_;
   ViewState& view_;
   Renderer& renderer_;
-  DialogueState dialogue_;
   LineRange range_;
   SectionMenu menu_;
   Finder finder_;

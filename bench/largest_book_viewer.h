@@ -25,7 +25,6 @@ struct LargestBookViewer {
   ViewState& view = desk.view();
   Renderer& renderer = desk.renderer();
   LineRange range;
-  DialogueState dialogue;
 
   explicit LargestBookViewer(std::string keys = "", std::string margin = "") : terminal(std::move(keys)) {
     view.LineCount = book.LineCount();

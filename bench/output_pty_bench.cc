@@ -91,7 +91,6 @@ struct PtyViewer {
   ViewState& view = desk.view();
   Renderer& renderer = desk.renderer();
   LineRange range;
-  DialogueState dialogue;
 
   PtyViewer() {
     view.LineCount = book.LineCount();

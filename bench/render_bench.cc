@@ -42,8 +42,7 @@ struct Page {
   Desk desk{console, book, decoder};
   ViewState& view = desk.view();
   Renderer& renderer = desk.renderer();
-  DialogueState dialogue;
-  SectionMenu menu{desk, book, dialogue};
+  SectionMenu menu{desk, book};
   CommandHandlers handlers;
   CommandLoop loop{desk, book, menu, handlers};
   TerminalCaps caps = XtermCaps();

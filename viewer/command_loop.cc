@@ -95,7 +95,7 @@ bool CommandLoop::ExecutePlain(uint8_t code) {
   const int menu_count = book_.image().MenuCount();
   switch (code) {
     case key::kEsc:
-      if (menu_count >= 2) return menu_.Open();
+      if (menu_count >= 2) return menu_.Open() != MenuExit::Quit;
       return QuitPrompt();
     case key::kSpace:
       LineDown();
@@ -113,7 +113,7 @@ bool CommandLoop::ExecutePlain(uint8_t code) {
       InformationWindow();
       break;
     case 'M':
-      if (menu_count >= 2) return menu_.Open();
+      if (menu_count >= 2) return menu_.Open() != MenuExit::Quit;
       break;
     case 'T':
       if (book_.image().OutputOptions() == 2 || book_.image().OutputOptions() == 3) handlers_.SendToFile();

@@ -26,7 +26,6 @@ struct ViewerRig {
   ViewState& view_ = desk_.view();
   Renderer& renderer_ = desk_.renderer();
   LineRange range_;  // the find's and the output's, as the reader shares it
-  DialogueState dialogue_;
 };
 
 }  // namespace quire::testing

@@ -82,7 +82,7 @@ class Viewer : public testing::ViewerRig {
     return ("Line " + std::to_string(line) + " " + std::string(10, Letter(line))).substr(0, 10);
   }
 
-  SectionMenu menu_{desk_, book_, dialogue_};
+  SectionMenu menu_{desk_, book_};
   RecordingHandlers handlers_;
   CommandLoop loop_{desk_, book_, menu_, handlers_};
 };
