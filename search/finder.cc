@@ -183,7 +183,7 @@ void Finder::RepaintHit(const FoldedLines::Place& hit, int row) {
 }
 
 void Finder::ReportFailure(bool repeat) {
-  renderer_.ClearBottomRow();
+  desk_.bottom_row().Clear();
   console_.screen().PutCentred(1, kScreenColumns, view_.ScreenRows, 14, 0,
                                FailureMessage(repeat, global_search_));
   console_.Delay(kFailureMessageMs);
