@@ -12,16 +12,16 @@ Reader::Reader(Terminal& terminal, BookImage& image, ReaderSettings settings)
       desk_(console_, book_, decoder_),
       view_(desk_.view()),
       renderer_(desk_.renderer()),
-      menu_(desk_, book_, dialogue_),
-      finder_(desk_, book_, dialogue_),
-      sender_(desk_, book_, dialogue_, settings.stall_limit_ms),
+      menu_(desk_, book_),
+      finder_(desk_, book_, range_),
+      sender_(desk_, book_, range_, settings.stall_limit_ms),
       printer_channel_(std::move(settings.printer), console_.children(), settings.stall_limit_ms),
-      printer_(desk_, book_, dialogue_, printer_channel_),
+      printer_(desk_, book_, range_, printer_channel_),
       swap_executor_(settings.swap_region),
       runner_(swap_executor_),
       launcher_(desk_, book_, runner_),
       handlers_(finder_, sender_, printer_, launcher_, settings.sealed),
-      loop_(desk_, book_, dialogue_, menu_, handlers_) {
+      loop_(desk_, book_, menu_, handlers_) {
   console_.line_editor().StartUp();
 }
 
@@ -67,7 +67,7 @@ bool Reader::Initialise(const ColourArgument& colour) {
   view_.MenuChoice = 1;
   view_.MarginString = RepeatChar(' ', book_.image().MarginWidth());
   book_.PadMenuTitles();
-  if (book_.image().MenuCount() >= 2) return menu_.Open();
+  if (book_.image().MenuCount() >= 2) return menu_.Open() != MenuExit::Quit;
   renderer_.DrawStatusBars();
   renderer_.DrawPage();
   return true;

@@ -59,7 +59,8 @@ class Reader {
   Desk& desk() { return desk_; }
   ViewState& view() { return desk_.view(); }
   Renderer& renderer() { return desk_.renderer(); }
-  DialogueState& dialogue() { return dialogue_; }
+  // The lines the find scans and the output commands write: each of them sets it.
+  const LineRange& range() const { return range_; }
   Finder& finder() { return finder_; }
   FileSender& sender() { return sender_; }
   Printer& printer() { return printer_; }
@@ -75,7 +76,7 @@ class Reader {
   Desk desk_;
   ViewState& view_;
   Renderer& renderer_;
-  DialogueState dialogue_;
+  LineRange range_;
   SectionMenu menu_;
   Finder finder_;
   FileSender sender_;

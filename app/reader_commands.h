@@ -15,7 +15,7 @@ class ReaderCommands : public CommandHandlers {
   ReaderCommands(Finder& finder, FileSender& sender, Printer& printer, Launcher& launcher, bool sealed)
       : finder_(finder), sender_(sender), printer_(printer), launcher_(launcher), sealed_(sealed) {}
 
-  void FindText() override { finder_.FindText(); }
+  bool FindText(FindMode mode) override { return finder_.FindText(mode); }
   bool SearchTextEmpty() const override { return finder_.SearchText().empty(); }
   void SendToFile() override {
     if (!sealed_) sender_.SendToFile();

@@ -47,12 +47,11 @@ void WritePlainText(LineDecoder& decoder) {
 // A reader after one prompted find for `pattern` that found nothing: every repeat scans the
 // whole book.
 struct FindSetup : LargestBookViewer {
-  Finder finder{desk, book, dialogue};
+  Finder finder{desk, book, range};
 
   explicit FindSetup(const std::string& pattern) : LargestBookViewer(pattern + "\rg") {
     WritePlainText(decoder);
-    finder.FindText();
-    dialogue.RepeatSearch = true;
+    finder.FindText(FindMode::Find);
   }
 };
 
@@ -65,7 +64,7 @@ void BM_FindNothingInTheLargestBook(benchmark::State& state) {
     state.SkipWithError("the pattern was found, or the book is not the largest");
     return;
   }
-  for (auto _ : state) setup.finder.FindText();
+  for (auto _ : state) setup.finder.FindText(FindMode::Repeat);
   state.SetLabel(kPatterns[state.range(0)]);
   state.counters["lines"] = benchmark::Counter(kLargestBookLines * static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
@@ -87,8 +86,8 @@ struct FreshReader {
   Desk desk{console, book, decoder};
   ViewState& view = desk.view();
   Renderer& renderer = desk.renderer();
-  DialogueState dialogue;
-  Finder finder{desk, book, dialogue};
+  LineRange range;
+  Finder finder{desk, book, range};
 
   explicit FreshReader(std::string keys) : terminal(std::move(keys)) {
     view.LineCount = book.LineCount();
@@ -105,7 +104,7 @@ void BM_FirstFindInTheLargestBook(benchmark::State& state) {
     state.PauseTiming();
     auto reader = std::make_unique<FreshReader>("xylophone\rg");
     state.ResumeTiming();
-    reader->finder.FindText();
+    reader->finder.FindText(FindMode::Find);
     state.PauseTiming();
     if (reader->finder.ResumeLine() != 1) state.SkipWithError("the pattern was found");
     reader.reset();

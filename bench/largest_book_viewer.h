@@ -24,7 +24,7 @@ struct LargestBookViewer {
   Desk desk{console, book, decoder};
   ViewState& view = desk.view();
   Renderer& renderer = desk.renderer();
-  DialogueState dialogue;
+  LineRange range;
 
   explicit LargestBookViewer(std::string keys = "", std::string margin = "") : terminal(std::move(keys)) {
     view.LineCount = book.LineCount();

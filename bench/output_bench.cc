@@ -24,7 +24,7 @@ struct OutputSetup : LargestBookViewer {
 
 void BM_SendTheLargestBookToAFile(benchmark::State& state) {
   OutputSetup setup;
-  FileSender sender(setup.desk, setup.book, setup.dialogue);
+  FileSender sender(setup.desk, setup.book, setup.range);
   // The name is typed within the folder, so that it fits the field wherever TMPDIR puts it.
   const testing::TempFolder folder;
   const testing::InFolder in_folder(folder.path());
@@ -45,7 +45,7 @@ BENCHMARK(BM_SendTheLargestBookToAFile)->Unit(benchmark::kMillisecond);
 void BM_PrintTheLargestBook(benchmark::State& state) {
   OutputSetup setup;
   PrinterChannel channel("/dev/null", setup.console.children());
-  Printer printer(setup.desk, setup.book, setup.dialogue, channel);
+  Printer printer(setup.desk, setup.book, setup.range, channel);
   const std::string family = state.range(0) == 1 ? "h" : "e";
   for (auto _ : state) {
     setup.terminal.Type(family + "w\rnn");

@@ -90,7 +90,7 @@ struct PtyViewer {
   Desk desk{console, book, decoder};
   ViewState& view = desk.view();
   Renderer& renderer = desk.renderer();
-  DialogueState dialogue;
+  LineRange range;
 
   PtyViewer() {
     view.LineCount = book.LineCount();
@@ -111,7 +111,7 @@ struct PtyViewer {
 
 void BM_SendTheLargestBookToAFileOnAPty(benchmark::State& state) {
   PtyViewer setup;
-  FileSender sender(setup.desk, setup.book, setup.dialogue);
+  FileSender sender(setup.desk, setup.book, setup.range);
   const testing::TempFolder folder;
   const testing::InFolder in_folder(folder.path());
   const std::string name = "book.txt";
@@ -131,7 +131,7 @@ BENCHMARK(BM_SendTheLargestBookToAFileOnAPty)->Unit(benchmark::kMillisecond);
 void BM_PrintTheLargestBookOnAPty(benchmark::State& state) {
   PtyViewer setup;
   PrinterChannel channel("/dev/null", setup.console.children());
-  Printer printer(setup.desk, setup.book, setup.dialogue, channel);
+  Printer printer(setup.desk, setup.book, setup.range, channel);
   const std::string family = state.range(0) == 1 ? "h" : "e";
   for (auto _ : state) {
     setup.pty.Type(family + "w\rnn");

@@ -42,10 +42,9 @@ struct Page {
   Desk desk{console, book, decoder};
   ViewState& view = desk.view();
   Renderer& renderer = desk.renderer();
-  DialogueState dialogue;
-  SectionMenu menu{desk, book, dialogue};
+  SectionMenu menu{desk, book};
   CommandHandlers handlers;
-  CommandLoop loop{desk, book, dialogue, menu, handlers};
+  CommandLoop loop{desk, book, menu, handlers};
   TerminalCaps caps = XtermCaps();
   FreshState fresh{caps};
   Frame shown;

@@ -30,6 +30,12 @@ class LineBytes {
   std::span<const uint8_t> bytes_;
 };
 
+// Lines `first` to `last` of the book, both included.
+struct LineRange {
+  uint16_t first = 0;
+  uint16_t last = 0;
+};
+
 class Book {
  public:
   explicit Book(BookImage& image) : image_(image) {}

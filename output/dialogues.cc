@@ -16,30 +16,23 @@ bool IsRangeKey(const KeyAnswer& a) {
 
 }  // namespace
 
-bool OutputDialogues::AskOutputRange() {
+std::optional<LineRange> OutputDialogues::AskOutputRange() {
   const KeyAnswer answer =
       bottom_row().AskKey({.text = kOutputRangeQuestion, .attr = view_.PromptAttr, .blank_row = true}, IsRangeKey);
   console_.screen().CursorHidden();
-  const bool cancelled = answer.code == key::kEsc;
-  dialogue_.ExitKey = cancelled ? key::kEsc : 0;
-  if (!cancelled) {
-    uint8_t choice = answer.code == key::kEnter ? 'S' : answer.code;
-    if (choice == 'S' && book_.image().SectionCount() == 0) choice = 'W';
-    const uint16_t top = view_.TopLine;
-    if (choice == 'S') {
-      dialogue_.RangeFirst = book_.SectionStartOf(top);
-      dialogue_.RangeLast = book_.SectionEndOf(top);
-    } else if (choice == 'W') {
-      dialogue_.RangeFirst = 1;
-      dialogue_.RangeLast = view_.LineCount;
-    } else {
-      dialogue_.RangeFirst = top;
-      dialogue_.RangeLast = static_cast<uint16_t>(std::min<int>(top + view_.ScreenRows - 3, view_.LineCount));
-    }
-  }
   renderer_.UseTextAttr();
   renderer_.DrawStatusBars();
-  return !cancelled;
+  if (answer.code == key::kEsc) return std::nullopt;
+  return RangeOf(answer.code == key::kEnter ? 'S' : answer.code);
+}
+
+// The lines of an answer to the range question: W, S or C.
+LineRange OutputDialogues::RangeOf(uint8_t choice) const {
+  if (choice == 'S' && book_.image().SectionCount() == 0) choice = 'W';
+  const uint16_t top = view_.TopLine;
+  if (choice == 'S') return {book_.SectionStartOf(top), book_.SectionEndOf(top)};
+  if (choice == 'W') return {1, view_.LineCount};
+  return {top, static_cast<uint16_t>(std::min<int>(top + view_.ScreenRows - 3, view_.LineCount))};
 }
 
 void OutputDialogues::ShowNotice(std::string_view message) {
@@ -67,10 +60,8 @@ bool OutputDialogues::AskYesNo(std::string_view question, bool default_answer) {
   return key_read.code == key::kEnter ? default_answer : key_read.code == 'Y';
 }
 
-std::string OutputDialogues::PromptLine(std::string_view prompt, std::string_view text) {
-  PromptAnswer answer = bottom_row().PromptLine(prompt, text);
-  dialogue_.ExitKey = answer.exit_key;
-  return std::move(answer.text);
+PromptAnswer OutputDialogues::PromptLine(std::string_view prompt, std::string_view text) {
+  return bottom_row().PromptLine(prompt, text);
 }
 
 std::optional<PlainLine> OutputText(const LineDecoder& decoder, uint16_t line, std::string_view margin,

@@ -24,35 +24,30 @@ inline constexpr int kNoticeLength = 80;
 
 class OutputDialogues {
  public:
-  OutputDialogues(Desk& desk, Book& book, DialogueState& dialogue)
-      : desk_(desk),
-        console_(desk.console()),
-        book_(book),
-        renderer_(desk.renderer()),
-        view_(desk.view()),
-        dialogue_(dialogue) {}
+  OutputDialogues(Desk& desk, Book& book)
+      : desk_(desk), console_(desk.console()), book_(book), renderer_(desk.renderer()), view_(desk.view()) {}
 
-  // Whole book, the section holding TopLine or the lines on the screen, into RangeFirst and
-  // RangeLast (which are also the find's range). Sets ExitKey; false when cancelled with Esc, the
-  // range then as it was.
-  bool AskOutputRange();
+  // Whole book, the section holding TopLine or the lines on the screen; nothing when cancelled
+  // with Esc.
+  std::optional<LineRange> AskOutputRange();
   // Two blanks, the message's first 80 characters and ".  Press Esc.  " over the bottom row, until
   // a plain Esc; then the status bars.
   void ShowNotice(std::string_view message);
   // The question with `default_answer` shown; only Y, N and Enter answer, Enter taking the default.
   bool AskYesNo(std::string_view question, bool default_answer);
-  // The bottom-row text prompt; sets ExitKey.
-  std::string PromptLine(std::string_view prompt, std::string_view text);
+  // The bottom-row text prompt.
+  PromptAnswer PromptLine(std::string_view prompt, std::string_view text);
 
   BottomRow& bottom_row() { return desk_.bottom_row(); }
 
  private:
+  LineRange RangeOf(uint8_t choice) const;
+
   Desk& desk_;
   Console& console_;
   Book& book_;
   Renderer& renderer_;
   ViewState& view_;
-  DialogueState& dialogue_;
 };
 
 // Line `line` as it is output: the margin, then its plain text with the emphasis codes kept, cut

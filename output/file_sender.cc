@@ -1,5 +1,7 @@
 #include "output/file_sender.h"
 
+#include <optional>
+
 #include "console/keyboard.h"
 #include "text/cp437.h"
 #include "text/strings.h"
@@ -7,7 +9,9 @@
 namespace quire {
 
 void FileSender::SendToFile() {
-  if (!dialogues_.AskOutputRange()) return;
+  const std::optional<LineRange> range = dialogues_.AskOutputRange();
+  if (!range) return;
+  range_ = *range;
   if (!AskFileName()) return;
   // The name as the screen showed it: the file system meets it in UTF-8, while the prompt, the
   // messages and the name kept for the next prompt stay in code page 437.
@@ -52,10 +56,10 @@ FileSender::Written FileSender::WriteFile(BufferedFile& file) {
 }
 
 bool FileSender::AskFileName() {
-  std::string name = dialogues_.PromptLine(kFileNamePrompt, send_file_name_);
-  if (name.size() > kSendFileNameLength) name.resize(kSendFileNameLength);
-  send_file_name_ = std::move(name);
-  if (dialogue_.ExitKey != key::kEsc) return true;
+  PromptAnswer answer = dialogues_.PromptLine(kFileNamePrompt, send_file_name_);
+  if (answer.text.size() > kSendFileNameLength) answer.text.resize(kSendFileNameLength);
+  send_file_name_ = std::move(answer.text);
+  if (answer.exit_key != key::kEsc) return true;
   renderer_.DrawStatusBars();
   return false;
 }
@@ -92,7 +96,7 @@ void FileSender::DrawProgress() {
 // sequence of their own, from a fresh state.
 FileSender::Written FileSender::WriteRange(BufferedFile& file) {
   DecoderState state;
-  for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
+  for (int line = range_.first; line <= range_.last; ++line) {
     const std::optional<PlainLine> text =
         OutputText(decoder_, static_cast<uint16_t>(line), view_.MarginString, state);
     if (!text) continue;

@@ -35,15 +35,16 @@ inline int FileByteFor(uint8_t b, LineKind kind = LineKind::PlainLine) {
 
 class FileSender {
  public:
+  // `range`: the lines written, as the range question sets them (the find's range too).
   // `stall_limit_ms`: how long a destination may take nothing before the write fails.
-  FileSender(Desk& desk, Book& book, DialogueState& dialogue, int stall_limit_ms = kStallLimitMs)
+  FileSender(Desk& desk, Book& book, LineRange& range, int stall_limit_ms = kStallLimitMs)
       : desk_(desk),
         console_(desk.console()),
         decoder_(desk.decoder()),
         renderer_(desk.renderer()),
         view_(desk.view()),
-        dialogue_(dialogue),
-        dialogues_(desk, book, dialogue),
+        range_(range),
+        dialogues_(desk, book),
         stall_limit_ms_(stall_limit_ms) {}
 
   // The whole command: range, file name, overwrite question, writing with its progress line, and
@@ -72,7 +73,7 @@ class FileSender {
   LineDecoder& decoder_;
   Renderer& renderer_;
   ViewState& view_;
-  DialogueState& dialogue_;
+  LineRange& range_;
   OutputDialogues dialogues_;
   int stall_limit_ms_;
   std::string send_file_name_;

@@ -1,5 +1,7 @@
 #include "output/printer.h"
 
+#include <optional>
+
 #include "console/keyboard.h"
 #include "text/strings.h"
 
@@ -67,11 +69,13 @@ void Printer::SetPrinterCodes() {
 // that was not a number.
 bool Printer::AskRangeAndPageLength() {
   for (;;) {
-    if (!dialogues_.AskOutputRange()) return false;
-    std::string answer = dialogues_.PromptLine(kPageLengthPrompt, std::to_string(page_length_));
-    if (dialogue_.ExitKey == key::kEsc) return false;
-    if (answer.size() > kPageLengthAnswerLength) answer.resize(kPageLengthAnswerLength);
-    const std::optional<int16_t> length = ReadPageLength(answer);
+    const std::optional<LineRange> range = dialogues_.AskOutputRange();
+    if (!range) return false;
+    range_ = *range;
+    PromptAnswer answer = dialogues_.PromptLine(kPageLengthPrompt, std::to_string(page_length_));
+    if (answer.exit_key == key::kEsc) return false;
+    if (answer.text.size() > kPageLengthAnswerLength) answer.text.resize(kPageLengthAnswerLength);
+    const std::optional<int16_t> length = ReadPageLength(answer.text);
     page_length_ = length.value_or(kDefaultPageLength);
     if (length && page_length_ >= kShortestPage && page_length_ <= kLongestPage) return true;
   }
@@ -88,7 +92,7 @@ void Printer::PrintRange() {
   lines_on_page_ = 0;
   page_number_ = 1;
   PrintPageHeader();
-  for (int line = dialogue_.RangeFirst; line <= dialogue_.RangeLast; ++line) {
+  for (int line = range_.first; line <= range_.last; ++line) {
     if (port_.Stopped() || StopRequested()) {
       renderer_.DrawStatusBars();
       return;

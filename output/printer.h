@@ -29,16 +29,17 @@ inline constexpr int16_t kLongestPage = 199;
 
 class Printer {
  public:
-  Printer(Desk& desk, Book& book, DialogueState& dialogue, PrinterPort& port)
+  // `range`: the lines printed, as the range question sets them (the find's range too).
+  Printer(Desk& desk, Book& book, LineRange& range, PrinterPort& port)
       : desk_(desk),
         console_(desk.console()),
         book_(book),
         decoder_(desk.decoder()),
         renderer_(desk.renderer()),
         view_(desk.view()),
-        dialogue_(dialogue),
+        range_(range),
         port_(port),
-        dialogues_(desk, book, dialogue) {}
+        dialogues_(desk, book) {}
 
   // The whole command: printer check, the questions, printing, cancel.
   void PrintBook();
@@ -70,7 +71,7 @@ class Printer {
   LineDecoder& decoder_;
   Renderer& renderer_;
   ViewState& view_;
-  DialogueState& dialogue_;
+  LineRange& range_;
   PrinterPort& port_;
   OutputDialogues dialogues_;
 

@@ -29,62 +29,56 @@ int RoundHalfUp(double value) { return static_cast<int>(std::floor(value + 0.5))
 
 }  // namespace
 
-void Finder::FindText() {
-  if (dialogue_.RepeatSearch) {
-    Repeat();
-  } else {
-    PromptedFind();
-  }
+bool Finder::FindText(FindMode mode) {
+  if (mode == FindMode::Find) return PromptedFind();
+  Repeat();
+  return true;
 }
 
-void Finder::PromptedFind() {
+bool Finder::PromptedFind() {
   const PromptAnswer answer = desk_.bottom_row().PromptLine(kFindPrompt, search_text_);
   search_text_ = answer.text;
-  dialogue_.ExitKey = answer.exit_key;
-  dialogue_.EnterRepeats = dialogue_.ExitKey != key::kEsc;
-  if (!dialogue_.EnterRepeats) {
+  if (answer.exit_key == key::kEsc) {
     renderer_.DrawStatusBars();
-    return;
+    return false;
   }
   search_pattern_ = UpperText(search_text_);
-  AskRange();
+  const bool range_chosen = AskRange();
   SetRange();  // also after Esc, so that a repeat scans the range just chosen
-  if (dialogue_.ExitKey == key::kEsc) {
+  if (range_chosen) {
+    Scan(range_.first, false);
+  } else {
     Finish();
-    return;
   }
-  Scan(dialogue_.RangeFirst, false);
+  return true;
 }
 
 // A repeat scans the kept range from the line after the last hit. That line may lie before the
 // range (a hit in another section, or a range set since by an output command); the scan then
 // starts at the range's first line, so that it never finds anything outside the range.
 void Finder::Repeat() {
-  dialogue_.ExitKey = 0;
-  Scan(std::max<int>(resume_line_, dialogue_.RangeFirst), true);
+  Scan(std::max<int>(resume_line_, range_.first), true);
 }
 
-void Finder::AskRange() {
+bool Finder::AskRange() {
   std::string question(kRangeQuestion);
   question += global_search_ ? "G " : "L ";
   const KeyAnswer answer = desk_.bottom_row().AskKey({.text = question, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
                                  return !a.extended && (a.code == key::kEnter || a.code == key::kEsc ||
                                                         a.code == 'G' || a.code == 'L');
                                });
-  if (answer.code == key::kEsc) dialogue_.ExitKey = key::kEsc;
   if (answer.code == 'G' || answer.code == 'L') global_search_ = answer.code == 'G';
   console_.screen().CursorHidden();
   renderer_.UseTextAttr();
   renderer_.DrawStatusBars();
+  return answer.code != key::kEsc;
 }
 
 void Finder::SetRange() {
   if (global_search_) {
-    dialogue_.RangeFirst = 1;
-    dialogue_.RangeLast = book_.LineCount();
+    range_ = {1, book_.LineCount()};
   } else {
-    dialogue_.RangeFirst = book_.SectionStartOf(view_.TopLine);
-    dialogue_.RangeLast = book_.SectionEndOf(view_.TopLine);
+    range_ = {book_.SectionStartOf(view_.TopLine), book_.SectionEndOf(view_.TopLine)};
   }
 }
 
@@ -102,7 +96,7 @@ void Finder::Scan(int start, bool repeat) {
     renderer_.DrawPage();
     return;
   }
-  const int last = dialogue_.RangeLast;
+  const int last = range_.last;
   const char rarest = folded_.RarestOf(search_pattern_);
   for (int line = start; line <= last;) {
     if (line % kProgressStep == 0 && !(repeat && line == start)) {
@@ -125,7 +119,7 @@ void Finder::Scan(int start, bool repeat) {
     }
     line = run_last + 1;
   }
-  ReportFailure();
+  ReportFailure(repeat);
   Finish();
 }
 
@@ -150,8 +144,8 @@ bool Finder::StopRequested() {
 }
 
 void Finder::ShowPercent(int line) {
-  const int first = dialogue_.RangeFirst;
-  ShowShare(line - first, dialogue_.RangeLast - first + 1);
+  const int first = range_.first;
+  ShowShare(line - first, range_.last - first + 1);
 }
 
 // `done` of `all` as a per cent between the brackets of the progress text.
@@ -187,10 +181,10 @@ void Finder::RepaintHit(const FoldedLines::Place& hit, int row) {
   }
 }
 
-void Finder::ReportFailure() {
-  renderer_.ClearBottomRow();
+void Finder::ReportFailure(bool repeat) {
+  desk_.bottom_row().Clear();
   console_.screen().PutCentred(1, kScreenColumns, view_.ScreenRows, 14, 0,
-                               FailureMessage(dialogue_.RepeatSearch, global_search_));
+                               FailureMessage(repeat, global_search_));
   console_.Delay(kFailureMessageMs);
 }
 

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "search/folded_lines.h"
 #include "console/present_throttle.h"
+#include "viewer/command_loop.h"
 #include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
@@ -25,19 +26,21 @@ inline constexpr int kFailureMessageMs = 1500;
 
 class Finder {
  public:
-  Finder(Desk& desk, Book& book, DialogueState& dialogue)
+  // `range`: the lines a find scans, which the output commands set too.
+  Finder(Desk& desk, Book& book, LineRange& range)
       : desk_(desk),
         console_(desk.console()),
         book_(book),
         decoder_(desk.decoder()),
         renderer_(desk.renderer()),
         view_(desk.view()),
-        dialogue_(dialogue),
+        range_(range),
         folded_(desk.decoder()),
         throttle_([&desk] { return desk.console().terminal().Now(); }) {}
 
-  // The prompted find when dialogue.RepeatSearch is false, the repeat when it is true.
-  void FindText();
+  // The prompted find or the repeat. True when a text was taken to look for: always for a repeat,
+  // for a find unless its prompt was left with Esc.
+  bool FindText(FindMode mode);
 
   const std::string& SearchText() const { return search_text_; }
   const std::string& SearchPattern() const { return search_pattern_; }
@@ -45,9 +48,10 @@ class Finder {
   uint16_t ResumeLine() const { return resume_line_; }
 
  private:
-  void PromptedFind();
+  bool PromptedFind();
   void Repeat();
-  void AskRange();
+  // False when the question was left with Esc.
+  bool AskRange();
   void SetRange();
   void Scan(int start, bool repeat);
   // Whether a key is waiting and is a plain Esc; any other key is thrown away.
@@ -57,7 +61,7 @@ class Finder {
   bool BuildFoldedText();
   void ShowHit(const FoldedLines::Place& hit);
   void RepaintHit(const FoldedLines::Place& hit, int row);
-  void ReportFailure();
+  void ReportFailure(bool repeat);
   void Finish();
 
   Desk& desk_;
@@ -66,7 +70,7 @@ class Finder {
   LineDecoder& decoder_;
   Renderer& renderer_;
   ViewState& view_;
-  DialogueState& dialogue_;
+  LineRange& range_;
   FoldedLines folded_;
   PresentThrottle throttle_;
 

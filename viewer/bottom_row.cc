@@ -44,10 +44,23 @@ void BottomRow::WriteQuestion(const Question& question) {
   screen.SetTextAttr(question.attr);
   if (question.blank_row) screen.PutString(1, rows, question.attr, RepeatChar(' ', kScreenColumns));
   screen.MoveCursor(1, rows);
-  desk_.renderer().WriteAtCursor(question.text);
+  WriteAtCursor(question.text);
   if (!question.show_cursor) return;
   screen.MoveCursor(screen.CursorColumn() - question.cursor_back, rows);
   screen.CursorNormal();
+}
+
+void BottomRow::WriteAtCursor(std::string_view text) {
+  Screen& screen = desk_.screen();
+  const int column = screen.CursorColumn();
+  const int row = screen.CursorRow();
+  screen.PutString(column, row, screen.TextAttr(), text);
+  screen.MoveCursor(column + static_cast<int>(text.size()), row);
+}
+
+void BottomRow::Clear() {
+  const ViewState& view = desk_.view();
+  desk_.screen().PutString(1, view.ScreenRows, view.TextAttr, RepeatChar(' ', kScreenColumns));
 }
 
 }  // namespace quire

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace quire {
 
 inline constexpr int kPromptFieldWidth = 37;
@@ -46,6 +45,11 @@ class BottomRow {
   // Shows the question and reads keys until one that `accepts` takes. The status bars are not
   // redrawn: what the answer leads to decides.
   KeyAnswer AskKey(const Question& question, const std::function<bool(const KeyAnswer&)>& accepts);
+
+  // The text in the current attribute from the cursor on, the cursor then just after it.
+  void WriteAtCursor(std::string_view text);
+  // Blanks the bottom row in TextAttr, for a message of its own.
+  void Clear();
 
  private:
   void WriteQuestion(const Question& question);

@@ -22,9 +22,9 @@ void CommandLoop::Run() {
     if (extended && code == key::kF10) {
       extended = false;
       code = 'M';
-    } else if (dialogue_.EnterRepeats) {
-      dialogue_.EnterRepeats = !extended && code == key::kEnter;
-      if (dialogue_.EnterRepeats) code = 'R';
+    } else if (enter_repeats_) {
+      enter_repeats_ = !extended && code == key::kEnter;
+      if (enter_repeats_) code = 'R';
     }
     if (!Execute(code, extended)) return;
     renderer_.ShowPosition();
@@ -100,7 +100,7 @@ bool CommandLoop::ExecutePlain(uint8_t code) {
   const int menu_count = book_.image().MenuCount();
   switch (code) {
     case key::kEsc:
-      if (menu_count >= 2) return menu_.Open();
+      if (menu_count >= 2) return menu_.Open() != MenuExit::Quit;
       return QuitPrompt();
     case key::kSpace:
       LineDown();
@@ -109,20 +109,16 @@ bool CommandLoop::ExecutePlain(uint8_t code) {
       PanRight8();
       break;
     case 'F':
-      handlers_.FindText();
+      enter_repeats_ = handlers_.FindText(FindMode::Find);
       break;
     case 'R':
-      if (!handlers_.SearchTextEmpty()) {
-        dialogue_.RepeatSearch = true;
-        handlers_.FindText();
-        dialogue_.RepeatSearch = false;
-      }
+      if (!handlers_.SearchTextEmpty()) handlers_.FindText(FindMode::Repeat);
       break;
     case 'I':
       InformationWindow();
       break;
     case 'M':
-      if (menu_count >= 2) return menu_.Open();
+      if (menu_count >= 2) return menu_.Open() != MenuExit::Quit;
       break;
     case 'T':
       if (book_.image().OutputOptions() == 2 || book_.image().OutputOptions() == 3) handlers_.SendToFile();

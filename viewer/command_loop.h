@@ -13,12 +13,17 @@
 
 namespace quire {
 
+// The find asks for a text (Find) or looks again for the last one from after its last hit (Repeat).
+enum class FindMode { Find, Repeat };
+
 // The commands that layers above the viewer own. The loop calls them through this interface so
 // that the viewer does not depend on them; each does nothing until its layer provides it.
 class CommandHandlers {
  public:
   virtual ~CommandHandlers() = default;
-  virtual void FindText() {}  // find (prompted) or repeat, by DialogueState::RepeatSearch
+  // True when the find took a text to look for: a repeat always does, a prompted find unless its
+  // prompt was left with Esc. A plain Enter then repeats it.
+  virtual bool FindText(FindMode /*mode*/) { return false; }
   // The repeat key does nothing until something has been searched for.
   virtual bool SearchTextEmpty() const { return true; }
   virtual void SendToFile() {}
@@ -30,13 +35,12 @@ class CommandHandlers {
 
 class CommandLoop {
  public:
-  CommandLoop(Desk& desk, Book& book, DialogueState& dialogue, SectionMenu& menu, CommandHandlers& handlers)
+  CommandLoop(Desk& desk, Book& book, SectionMenu& menu, CommandHandlers& handlers)
       : desk_(desk),
         console_(desk.console()),
         book_(book),
         renderer_(desk.renderer()),
         view_(desk.view()),
-        dialogue_(dialogue),
         menu_(menu),
         handlers_(handlers) {}
 
@@ -72,9 +76,11 @@ class CommandLoop {
   Book& book_;
   Renderer& renderer_;
   ViewState& view_;
-  DialogueState& dialogue_;
   SectionMenu& menu_;
   CommandHandlers& handlers_;
+  // A plain Enter repeats the last find: from a prompted find that took a text to the next key
+  // that is not Enter.
+  bool enter_repeats_ = false;
 };
 
 }  // namespace quire

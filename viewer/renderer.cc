@@ -112,15 +112,4 @@ void Renderer::WriteCentred(int left, int right, int row, uint8_t attr, std::str
   screen_.PutString(length >= width ? left : left + (width - length) / 2, row, attr, text);
 }
 
-void Renderer::WriteAtCursor(std::string_view text) {
-  const int column = screen_.CursorColumn();
-  const int row = screen_.CursorRow();
-  screen_.PutString(column, row, screen_.TextAttr(), text);
-  screen_.MoveCursor(column + static_cast<int>(text.size()), row);
-}
-
-void Renderer::ClearBottomRow() {
-  screen_.PutString(1, view_.ScreenRows, view_.TextAttr, RepeatChar(' ', kScreenColumns));
-}
-
 }  // namespace quire

@@ -1,7 +1,7 @@
 // Puts the book on the screen: the colour schemes, one book line into one screen row (margin,
 // panning, emphasis, clipping at column 80 and the markers for text hidden to either side), a page
 // of rows from TopLine, and the title and status bars with the position indicator and the title
-// of the current section. Also the small writing helpers the prompts use.
+// of the current section.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +43,6 @@ class Renderer {
   void ShowPosition();
 
   void WriteCentred(int left, int right, int row, uint8_t attr, std::string_view text);
-  void WriteAtCursor(std::string_view text);
-  void ClearBottomRow();
   void UseTextAttr() { screen_.SetTextAttr(view_.TextAttr); }
 
   // The output commands of the status bar, padded to 19 characters.

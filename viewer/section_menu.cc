@@ -110,13 +110,13 @@ MenuLayout ComputeMenuLayout(int n, int w, int rows) {
   return layout;
 }
 
-bool SectionMenu::Open() {
+MenuExit SectionMenu::Open() {
   const int n = book_.image().MenuCount();
   if (view_.MenuChoice < 1 || view_.MenuChoice > n) view_.MenuChoice = 1;
   Draw();
-  if (!RunKeys()) return false;
-  Close();
-  return true;
+  const MenuExit exit = RunKeys();
+  if (exit != MenuExit::Quit) Close(exit);
+  return exit;
 }
 
 SectionMenu::Colours SectionMenu::ChooseColours() {
@@ -185,7 +185,7 @@ void SectionMenu::DrawTitle(int i, uint8_t attr) {
   console_.screen().PutString(place.column, place.row, attr, book_.image().MenuTitle(i));
 }
 
-bool SectionMenu::RunKeys() {
+MenuExit SectionMenu::RunKeys() {
   // The menu covers the whole screen; after a change of size it is drawn afresh at the new one.
   const Desk::Overlay shown = desk_.Open([this] { Draw(); });
   for (;;) {
@@ -199,13 +199,11 @@ bool SectionMenu::RunKeys() {
     DrawTitle(view_.MenuChoice, colours_.highlight);
     if (extended) continue;
     if (code == key::kEsc || code == key::kEnter) {
-      dialogue_.ExitKey = code == key::kEsc ? key::kEsc : 0;
-      break;
+      console_.screen().CursorHidden();
+      return code == key::kEsc ? MenuExit::Cancelled : MenuExit::Chosen;
     }
-    if (code == 'Q') return false;
+    if (code == 'Q') return MenuExit::Quit;
   }
-  console_.screen().CursorHidden();
-  return true;
 }
 
 void SectionMenu::Move(uint8_t code) {
@@ -252,8 +250,8 @@ int SectionMenu::MoveRight(int choice) const {
 
 // A section start outside the book (only a damaged image has one) is kept inside it, so that the
 // page and the line arithmetic of the command loop stay sound.
-void SectionMenu::Close() {
-  if (dialogue_.ExitKey != key::kEsc) {
+void SectionMenu::Close(MenuExit exit) {
+  if (exit == MenuExit::Chosen) {
     const int start = book_.image().SectionStart(view_.MenuChoice);
     view_.TopLine = static_cast<uint16_t>(std::clamp(start, 1, std::max<int>(book_.LineCount(), 1)));
   }

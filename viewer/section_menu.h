@@ -28,20 +28,18 @@ struct MenuLayout {
 // smaller screen would put a title on the bottom row.
 MenuLayout ComputeMenuLayout(int n, int w, int rows);
 
+// How the menu was left: Enter (a section chosen), Esc or Q.
+enum class MenuExit { Chosen, Cancelled, Quit };
+
 class SectionMenu {
  public:
-  SectionMenu(Desk& desk, Book& book, DialogueState& dialogue)
-      : desk_(desk),
-        console_(desk.console()),
-        book_(book),
-        renderer_(desk.renderer()),
-        view_(desk.view()),
-        dialogue_(dialogue) {}
+  SectionMenu(Desk& desk, Book& book)
+      : desk_(desk), console_(desk.console()), book_(book), renderer_(desk.renderer()), view_(desk.view()) {}
 
-  // Shows the menu and runs its key loop. Returns false when the user quit with Q (the reader
-  // then shuts down and ends with exit code 0); otherwise the view has moved (Enter) or not (Esc)
-  // and the status bars and the page have been redrawn.
-  bool Open();
+  // Shows the menu and runs its key loop. After Q the reader shuts down and ends with exit code 0;
+  // otherwise the view has moved (Enter) or not (Esc) and the status bars and the page have been
+  // redrawn.
+  MenuExit Open();
 
  private:
   struct Colours {
@@ -58,19 +56,17 @@ class SectionMenu {
   void DrawBar(int row, uint8_t middle);
   void DrawTitle(int i, uint8_t attr);
   uint8_t ScreenAttr() const { return Screen::MakeAttr(colours_.fore, colours_.back); }
-  // The key loop; false when the user quit.
-  bool RunKeys();
+  MenuExit RunKeys();
   void Move(uint8_t code);
   int MoveLeft(int choice) const;
   int MoveRight(int choice) const;
-  void Close();
+  void Close(MenuExit exit);
 
   Desk& desk_;
   Console& console_;
   Book& book_;
   Renderer& renderer_;
   ViewState& view_;
-  DialogueState& dialogue_;
   Colours colours_;
   MenuLayout layout_;
 };

@@ -29,13 +29,4 @@ struct ViewState {
   uint8_t MenuChoice = 1;    // highlighted section-menu title
 };
 
-// State that the prompts, the menu, the find and the output commands share.
-struct DialogueState {
-  uint8_t ExitKey = 0;  // the key that ended the last prompt or menu; Esc means cancelled
-  uint16_t RangeFirst = 0;
-  uint16_t RangeLast = 0;
-  bool EnterRepeats = false;  // a plain Enter repeats the last find
-  bool RepeatSearch = false;  // the find runs as a repeat
-};
-
 }  // namespace quire

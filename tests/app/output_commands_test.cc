@@ -85,7 +85,7 @@ TEST_F(OutputCommandsTest, ARepeatedFindScansTheRangeOfTheLastOutput) {
   terminal_.Type("q");
   ASSERT_TRUE(reader.Initialise({}));
   reader.Run();
-  EXPECT_EQ(reader.dialogue().RangeFirst, 41);
+  EXPECT_EQ(reader.range().first, 41);
   EXPECT_EQ(reader.finder().ResumeLine(), 51);  // after "second 10", the first hit in the range
 }
 

@@ -17,7 +17,7 @@ TEST_F(DialoguesTest, RangeQuestionBlanksTheRowAndWaitsOnTheDefaultS) {
   Build({.lines = NumberedLines(3)});
   terminal_.Type("x");  // not an answer: the frame is shown while the next key is awaited
   terminal_.Type("\r");
-  ASSERT_TRUE(dialogues_.AskOutputRange());
+  ASSERT_TRUE(dialogues_.AskOutputRange().has_value());
   const Frame& shown = terminal_.history().back();
   EXPECT_EQ(RowText(shown, 25), std::string(kOutputRangeQuestion) + RepeatChar(' ', 13));
   EXPECT_TRUE(RowHasAttr(shown, 25, view_.PromptAttr));
@@ -47,10 +47,10 @@ TEST_P(RangeTest, TheChoiceSetsTheRange) {
   Build({.lines = NumberedLines(c.lines), .sections = c.sections});
   view_.TopLine = static_cast<uint16_t>(c.top_line);
   terminal_.Type(c.keys);
-  EXPECT_TRUE(dialogues_.AskOutputRange());
-  EXPECT_EQ(dialogue_.ExitKey, 0);
-  EXPECT_EQ(dialogue_.RangeFirst, c.first);
-  EXPECT_EQ(dialogue_.RangeLast, c.last);
+  const std::optional<LineRange> range = dialogues_.AskOutputRange();
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->first, c.first);
+  EXPECT_EQ(range->last, c.last);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,13 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DialoguesTest, EscAtTheRangeQuestionKeepsTheRange) {
   Build({.lines = NumberedLines(10)});
-  dialogue_.RangeFirst = 3;
-  dialogue_.RangeLast = 4;
   terminal_.Type("\x1b");
   EXPECT_FALSE(dialogues_.AskOutputRange());
-  EXPECT_EQ(dialogue_.ExitKey, 0x1B);
-  EXPECT_EQ(dialogue_.RangeFirst, 3);
-  EXPECT_EQ(dialogue_.RangeLast, 4);
+  EXPECT_TRUE(StatusBarShown());
+  // The range the find and the output share stays as it was, for T and for P.
+  range_ = {3, 4};
+  terminal_.Type("\x1b");
+  sender_.SendToFile();
+  terminal_.Type("e\x1b");
+  printer_.PrintBook();
+  EXPECT_EQ(range_.first, 3);
+  EXPECT_EQ(range_.last, 4);
   EXPECT_TRUE(StatusBarShown());
 }
 
@@ -83,12 +87,13 @@ TEST_F(DialoguesTest, TheRangeQuestionFollowsAChangeOfSize) {
   view_.TopLine = 10;
   terminal_.ResizeTo({80, 30});
   terminal_.Type("c");
-  EXPECT_TRUE(dialogues_.AskOutputRange());
+  const std::optional<LineRange> range = dialogues_.AskOutputRange();
+  ASSERT_TRUE(range);
   const Frame& shown = terminal_.history().back();
   EXPECT_EQ(shown.rows, 30);
   EXPECT_EQ(RowText(shown, 30), std::string(kOutputRangeQuestion) + RepeatChar(' ', 13));
   EXPECT_EQ(RowText(shown, 29, 1, 7), "line 37");  // the page at the new size behind it
-  EXPECT_EQ(dialogue_.RangeLast, 37);               // the screen's lines at the new size
+  EXPECT_EQ(range->last, 37);               // the screen's lines at the new size
 }
 
 TEST_F(DialoguesTest, NoticeWaitsForAPlainEscOverWhatTheRowHeld) {

@@ -96,8 +96,8 @@ TEST_F(FileSenderTest, TheRangeChosenIsWrittenAndBecomesTheFindsRange) {
   view_.TopLine = 45;
   Send("\r", Path("section.txt"));
   EXPECT_EQ(Read(Path("section.txt")).substr(4, 9), "line 40\r\n");
-  EXPECT_EQ(dialogue_.RangeFirst, 40);
-  EXPECT_EQ(dialogue_.RangeLast, 69);
+  EXPECT_EQ(range_.first, 40);
+  EXPECT_EQ(range_.last, 69);
 }
 
 TEST_F(FileSenderTest, TheProgressLineNamesTheFileInCapitals) {
@@ -312,7 +312,7 @@ TEST_F(StalledFifoTest, EscWhileAWriteWaitsForRoomStopsAsBetweenLines) {
 // No key: once the FIFO has taken nothing for the stall limit, the write has failed.
 TEST_F(StalledFifoTest, AFifoThatTakesNothingForTheStallLimitIsAWriteError) {
   Build({.lines = LongLines(100)});
-  FileSender sender(desk_, book_, dialogue_, 100);
+  FileSender sender(desk_, book_, range_, 100);
   terminal_.Type("w");
   terminal_.Type(Path("fifo") + "\ry");
   terminal_.Type("\x1b");  // for the notice

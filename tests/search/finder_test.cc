@@ -56,17 +56,14 @@ class FinderTest : public ::testing::Test, protected testing::ViewerRig {
     renderer_.DrawPage();
   }
 
-  // F has been pressed: the text with Enter, then the answer to the question.
-  void Find(const std::string& text, const std::string& answer = "\r") {
+  // F has been pressed: the text with Enter, then the answer to the question. True when a plain
+  // Enter repeats the find from now on.
+  bool Find(const std::string& text, const std::string& answer = "\r") {
     terminal_.Type(text + "\r");
     if (!answer.empty()) terminal_.Type(answer);
-    finder_.FindText();
+    return finder_.FindText(FindMode::Find);
   }
-  void Repeat() {
-    dialogue_.RepeatSearch = true;
-    finder_.FindText();
-    dialogue_.RepeatSearch = false;
-  }
+  void Repeat() { finder_.FindText(FindMode::Repeat); }
 
   const Frame& frame() { return console_.screen().frame(); }
   // Every cell in FoundAttr, as (column, row).
@@ -99,7 +96,7 @@ class FinderTest : public ::testing::Test, protected testing::ViewerRig {
     return texts;
   }
 
-  Finder finder_{desk_, book_, dialogue_};
+  Finder finder_{desk_, book_, range_};
 };
 
 struct PlacementCase {
@@ -119,12 +116,12 @@ class HitPlacementTest : public FinderTest, public ::testing::WithParamInterface
 TEST_P(HitPlacementTest, HitLineIsShownInRow12OrItsOwnRowWithTheHitRepainted) {
   const PlacementCase& c = GetParam();
   BuildBook({.lines = 600, .text = {{c.line, "a needle here"}}});
-  Find("needle");
+  const bool enter_repeats = Find("needle");
   EXPECT_EQ(view_.TopLine, c.top_line);
   EXPECT_EQ(RowText(frame(), c.row, 1, 13), "a needle here");
   EXPECT_EQ(FoundCells(), Cells(3, 8, c.row));
   EXPECT_EQ(finder_.ResumeLine(), c.line + 1);
-  EXPECT_TRUE(dialogue_.EnterRepeats);
+  EXPECT_TRUE(enter_repeats);
   EXPECT_TRUE(StatusBarShown());
 }
 
@@ -188,9 +185,9 @@ TEST_F(FinderTest, FailureMessageIsCentredYellowOnBlackFor1500MsThenTheBarsComeB
 
 TEST_F(FinderTest, EmptyTextScansTheWholeRangeAndFails) {
   BuildBook({});
-  Find("");
+  const bool enter_repeats = Find("");
   EXPECT_EQ(RowText(terminal_.presented(), 25, 26, 55), "- Global search unsuccessful -");
-  EXPECT_TRUE(dialogue_.EnterRepeats);
+  EXPECT_TRUE(enter_repeats);
 }
 
 // Sections start at lines 1, 101, 201 and 301; each holds a needle.
@@ -205,8 +202,8 @@ TEST_F(FinderTest, LocalFindScansOnlyTheSectionOfTopLine) {
   view_.TopLine = 230;
   Find("needle", "l");
   EXPECT_FALSE(finder_.GlobalSearch());
-  EXPECT_EQ(dialogue_.RangeFirst, 201);
-  EXPECT_EQ(dialogue_.RangeLast, 300);
+  EXPECT_EQ(range_.first, 201);
+  EXPECT_EQ(range_.last, 300);
   EXPECT_EQ(view_.TopLine, 240);
   EXPECT_EQ(RowText(frame(), 12, 1, 10), "needle one");
   Repeat();  // the needle of section 4 lies outside the range
@@ -221,7 +218,7 @@ TEST_F(FinderTest, LocalFailureHasItsOwnMessageAndTheNextQuestionDefaultsToLocal
   EXPECT_EQ(RowText(terminal_.presented(), 25, 26, 54), "- Local search unsuccessful -");
   terminal_.Type("needle\r");
   terminal_.Type("\x1b");
-  finder_.FindText();
+  finder_.FindText(FindMode::Find);
   const Frame& question = terminal_.history().back();
   EXPECT_EQ(RowText(question, 25, 1, 31), " <G>lobal or <L>ocal search? L ");
   EXPECT_EQ(question.cursor_x, 30);
@@ -233,9 +230,8 @@ TEST_F(FinderTest, EscAtTheTextPromptSearchesNothingAndEndsTheRepeats) {
   Find("needle");
   ASSERT_EQ(view_.TopLine, 10);
   terminal_.Type("\x1b");
-  finder_.FindText();
-  EXPECT_FALSE(dialogue_.EnterRepeats);
-  EXPECT_EQ(dialogue_.ExitKey, 0x1B);
+  const bool enter_repeats = finder_.FindText(FindMode::Find);  // the prompt left with Esc
+  EXPECT_FALSE(enter_repeats);
   EXPECT_EQ(finder_.SearchText(), "needle");
   EXPECT_EQ(view_.TopLine, 10);
   EXPECT_TRUE(StatusBarShown());
@@ -246,11 +242,10 @@ TEST_F(FinderTest, EscAtTheQuestionSetsTheRangeAndKeepsEnterRepeating) {
   BuildBook(FourSections());
   Find("needle", "l");  // section 1: hit at line 50
   view_.TopLine = 120;
-  Find("needle", "\x1b");
-  EXPECT_EQ(dialogue_.ExitKey, 0x1B);
-  EXPECT_TRUE(dialogue_.EnterRepeats);
-  EXPECT_EQ(dialogue_.RangeFirst, 101);
-  EXPECT_EQ(dialogue_.RangeLast, 200);
+  const bool enter_repeats = Find("needle", "\x1b");
+  EXPECT_TRUE(enter_repeats);
+  EXPECT_EQ(range_.first, 101);
+  EXPECT_EQ(range_.last, 200);
   EXPECT_EQ(view_.TopLine, 120);  // nothing searched
   EXPECT_EQ(terminal_.slept_ms(), 0);
   EXPECT_FALSE(frame().cursor_visible);
@@ -328,8 +323,8 @@ TEST_F(FinderTest, RangeWithoutAMultipleOf80ShowsNoPerCentAndCannotBeStopped) {
   BuildBook({.lines = 300, .sections = {1, 81, 160}});
   view_.TopLine = 100;
   Find("nowhere", "l\x1b");
-  EXPECT_EQ(dialogue_.RangeFirst, 81);
-  EXPECT_EQ(dialogue_.RangeLast, 159);
+  EXPECT_EQ(range_.first, 81);
+  EXPECT_EQ(range_.last, 159);
   EXPECT_TRUE(ProgressTexts().empty());
   EXPECT_EQ(RowText(terminal_.presented(), 25, 26, 54), "- Local search unsuccessful -");
   EXPECT_TRUE(console_.keyboard().KeyPressed());
@@ -340,8 +335,8 @@ TEST_F(FinderTest, RepeatScansTheRangeOfAnOutputCommandFromResumeLine) {
   BuildBook({.lines = 400, .text = {{250, "needle"}, {280, "needle"}, {350, "needle"}}});
   Find("needle");
   ASSERT_EQ(finder_.ResumeLine(), 251);
-  dialogue_.RangeFirst = 201;  // a section printed
-  dialogue_.RangeLast = 300;
+  range_.first = 201;  // a section printed
+  range_.last = 300;
   Repeat();
   EXPECT_EQ(view_.TopLine, 270);
   Repeat();
@@ -354,7 +349,7 @@ TEST_F(FinderTest, RepeatStartsNoEarlierThanTheRange) {
   Find("needle", "l");  // line 50, in section 1
   view_.TopLine = 330;
   Find("needle", "\x1b");  // the range becomes section 4, nothing searched
-  ASSERT_EQ(dialogue_.RangeFirst, 301);
+  ASSERT_EQ(range_.first, 301);
   Repeat();
   EXPECT_EQ(view_.TopLine, 340);
   EXPECT_EQ(finder_.ResumeLine(), 351);

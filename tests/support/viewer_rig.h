@@ -25,7 +25,7 @@ struct ViewerRig {
   Desk desk_{console_, book_, decoder_};
   ViewState& view_ = desk_.view();
   Renderer& renderer_ = desk_.renderer();
-  DialogueState dialogue_;
+  LineRange range_;  // the find's and the output's, as the reader shares it
 };
 
 }  // namespace quire::testing

@@ -110,5 +110,15 @@ TEST_F(BottomRowTest, AfterAPromptTheBarsAreBackAndTheCursorHidden) {
   EXPECT_EQ(console_.screen().TextAttr(), view_.TextAttr);
 }
 
+TEST_F(BottomRowTest, WriteAtCursorWritesInTheCurrentAttributeAndMovesTheCursorOn) {
+  Screen& screen = console_.screen();
+  screen.MoveCursor(5, 7);
+  screen.SetTextAttr(0x2E);
+  desk_.bottom_row().WriteAtCursor("Quit");
+  EXPECT_EQ(RowText(frame(), 7, 5, 8), "Quit");
+  EXPECT_EQ(frame().at(5, 7).attr, 0x2E);
+  EXPECT_EQ(screen.CursorColumn(), 9);
+}
+
 }  // namespace
 }  // namespace quire

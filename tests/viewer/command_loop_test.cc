@@ -27,7 +27,11 @@ using key::kAltC, key::kDown, key::kEnd, key::kHome, key::kLeft, key::kPgDn, key
 
 class RecordingHandlers : public CommandHandlers {
  public:
-  void FindText() override { finds.push_back(repeat_flag ? *repeat_flag : false); }
+  // Records whether each find was a repeat; a prompted find takes its text unless told otherwise.
+  bool FindText(FindMode mode) override {
+    finds.push_back(mode == FindMode::Repeat);
+    return mode == FindMode::Repeat || prompt_taken;
+  }
   bool SearchTextEmpty() const override { return search_text_empty; }
   void SendToFile() override { ++sends; }
   void PrintBook() override { ++prints; }
@@ -35,7 +39,7 @@ class RecordingHandlers : public CommandHandlers {
   bool BookHasProgramLines() override { return program_lines; }
   std::vector<bool> finds;
   bool program_lines = false;
-  const bool* repeat_flag = nullptr;
+  bool prompt_taken = true;
   bool search_text_empty = true;
   int sends = 0, prints = 0, programs = 0;
 };
@@ -64,13 +68,17 @@ class Viewer : public testing::ViewerRig {
     view_.LineCount = book_.LineCount();
     renderer_.SelectScheme(0);
     book_.PadMenuTitles();
-    handlers_.repeat_flag = &dialogue_.RepeatSearch;
     renderer_.DrawStatusBars();
     renderer_.DrawPage();
     console_.screen().TakeScrolls();
   }
 
   bool Key(uint8_t code, bool extended = true) { return loop_.Execute(code, extended); }
+  // As a prompted find that took a text leaves the loop, with that find not recorded.
+  void AfterAFind() {
+    Key('F', false);
+    handlers_.finds.clear();
+  }
   const Frame& frame() { return console_.screen().frame(); }
   std::string Row(int y) { return RowText(frame(), y, 1, 10); }
   static char Letter(int line) { return static_cast<char>('a' + line % 26); }
@@ -79,9 +87,9 @@ class Viewer : public testing::ViewerRig {
     return ("Line " + std::to_string(line) + " " + std::string(10, Letter(line))).substr(0, 10);
   }
 
-  SectionMenu menu_{desk_, book_, dialogue_};
+  SectionMenu menu_{desk_, book_};
   RecordingHandlers handlers_;
-  CommandLoop loop_{desk_, book_, dialogue_, menu_, handlers_};
+  CommandLoop loop_{desk_, book_, menu_, handlers_};
 };
 
 // The name of a key code of the command loop, for the names of cases.
@@ -277,8 +285,8 @@ TEST(CommandLoopTest, CommandsOfOtherLayersFollowTheirConditions) {
   both.handlers_.search_text_empty = false;
   both.Key('F', false);
   both.Key('R', false);
-  EXPECT_EQ(both.handlers_.finds, (std::vector<bool>{false, true}));
-  EXPECT_FALSE(both.dialogue_.RepeatSearch);
+  both.Key('F', false);  // the repeat left nothing behind: a find again
+  EXPECT_EQ(both.handlers_.finds, (std::vector<bool>{false, true, false}));
 }
 
 TEST(CommandLoopTest, ExtendedCodesAreNotLetters) {
@@ -313,15 +321,24 @@ TEST_F(TypedLoopTest, AltF1ActsAsUpAndCtrlRightAsTab) {
 TEST_F(TypedLoopTest, EnterRepeatsOnlyRightAfterAFind) {
   Viewer v(25, 100);
   v.handlers_.search_text_empty = false;
-  v.dialogue_.EnterRepeats = true;  // as a prompted find leaves it
+  v.AfterAFind();
   Run(v, "\r\r" "\x1bOS" "\r" "j\r" "q");  // two repeats, F4 ends the run, Enter then does nothing
   EXPECT_EQ(v.handlers_.finds, (std::vector<bool>{true, true}));
+}
+
+TEST_F(TypedLoopTest, AFindWhosePromptWasLeftWithEscEndsTheRepeats) {
+  Viewer v(25, 100);
+  v.handlers_.search_text_empty = false;
+  v.AfterAFind();
+  v.handlers_.prompt_taken = false;
+  Run(v, "f\rq");  // Enter after that find does nothing
+  EXPECT_EQ(v.handlers_.finds, (std::vector<bool>{false}));
 }
 
 TEST_F(TypedLoopTest, F10KeepsEnterRepeats) {
   Viewer v(25, 100);
   v.handlers_.search_text_empty = false;
-  v.dialogue_.EnterRepeats = true;
+  v.AfterAFind();
   Run(v, "\x1b[21~" "\rq");  // F10 with fewer than two sections: nothing, but Enter still repeats
   EXPECT_EQ(v.handlers_.finds, (std::vector<bool>{true}));
 }
@@ -462,7 +479,7 @@ TEST_F(TypedLoopTest, TheInformationWindowFollowsAChangeOfSize) {
 TEST_F(TypedLoopTest, ResizeKeepsEnterRepeating) {
   Viewer v(25, 100);
   v.handlers_.search_text_empty = false;
-  v.dialogue_.EnterRepeats = true;
+  v.AfterAFind();
   v.terminal_.ResizeTo({80, 30});
   v.terminal_.Type("\rq");
   v.loop_.Run();

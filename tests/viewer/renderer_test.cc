@@ -305,19 +305,13 @@ TEST_F(RendererTest, PageShowsLinesFromTopLineAndBlanksPastTheEnd) {
   for (int row = 4; row <= 24; ++row) EXPECT_EQ(RowText(frame(), row), RepeatChar(' ', 80)) << row;
 }
 
-TEST_F(RendererTest, WriteCentredAndWriteAtCursor) {
+TEST_F(RendererTest, WriteCentred) {
   BuildLines({"x"});
   renderer_.WriteCentred(10, 70, 5, 0x1F, Letters(20));
   EXPECT_EQ(frame().at(30, 5).ch, 'a');
   EXPECT_EQ(frame().at(29, 5).ch, ' ');
   renderer_.WriteCentred(10, 20, 6, 0x1F, Letters(15));  // too wide: from the left, not cut
   EXPECT_EQ(RowText(frame(), 6, 10, 24), Letters(15));
-  screen_.MoveCursor(5, 7);
-  screen_.SetTextAttr(0x2E);
-  renderer_.WriteAtCursor("Quit");
-  EXPECT_EQ(RowText(frame(), 7, 5, 8), "Quit");
-  EXPECT_EQ(frame().at(5, 7).attr, 0x2E);
-  EXPECT_EQ(screen_.CursorColumn(), 9);
 }
 
 }  // namespace

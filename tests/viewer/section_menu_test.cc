@@ -65,14 +65,16 @@ class Menu : public testing::ViewerRig {
     book_.PadMenuTitles();
   }
 
-  // Opens the menu with these keys typed; remembers where this opening's frames begin.
+  // Opens the menu with these keys typed; remembers where this opening's frames begin and how the
+  // menu was left. False when it was left with Q.
   bool Open(std::string_view keys) {
     terminal_.Type(keys);
     return OpenTyped();
   }
   bool OpenTyped() {
     first_frame_ = terminal_.history().size();
-    return menu_.Open();
+    exit_ = menu_.Open();
+    return exit_ != MenuExit::Quit;
   }
   // The menu as the user first saw it at the last opening.
   const Frame& Opening() const { return terminal_.history().at(first_frame_); }
@@ -86,7 +88,8 @@ class Menu : public testing::ViewerRig {
     return title;
   }
 
-  SectionMenu menu_{desk_, book_, dialogue_};
+  SectionMenu menu_{desk_, book_};
+  MenuExit exit_ = MenuExit::Quit;  // how the menu was left at the last opening
 
  private:
   size_t first_frame_ = 0;
@@ -368,7 +371,7 @@ TEST(MenuKeys, EscKeepsTheViewAndTheHighlightForNextTime) {
   Menu menu({.titles = 8});
   menu.view_.TopLine = 2;
   ASSERT_TRUE(menu.Open(Keys({kDownKey, kDownKey, kEscKey})));
-  EXPECT_EQ(menu.dialogue_.ExitKey, key::kEsc);
+  EXPECT_EQ(menu.exit_, MenuExit::Cancelled);
   EXPECT_EQ(menu.view_.TopLine, 2);
   EXPECT_EQ(menu.view_.MenuChoice, 3);
   // The page is back, from the line it showed before.
@@ -381,10 +384,9 @@ TEST(MenuKeys, EscKeepsTheViewAndTheHighlightForNextTime) {
 
 TEST(MenuKeys, EnterGoesToTheStartOfTheChosenSection) {
   Menu menu({.titles = 8});
-  menu.dialogue_.ExitKey = key::kEsc;
   menu.view_.ColumnOffset = 3;
   ASSERT_TRUE(menu.Open(Keys({kDownKey, kDownKey, "\r"})));
-  EXPECT_EQ(menu.dialogue_.ExitKey, 0);
+  EXPECT_EQ(menu.exit_, MenuExit::Chosen);
   EXPECT_EQ(menu.view_.TopLine, menu.image_.SectionStart(3));
   EXPECT_EQ(menu.view_.TopLine, 5);
   EXPECT_EQ(menu.view_.ColumnOffset, 3);
