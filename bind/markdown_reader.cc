@@ -27,9 +27,9 @@ namespace {
 constexpr int kMostIndent = 40;
 constexpr size_t kDeepestNesting = 64;
 constexpr int kQuoteIndent = 4;
-constexpr int kCodeIndent = 4;       // a code block's lines stand this far in from the text
-constexpr uint8_t kTaskDone = 0xFB;     // '√' of "- [x]"
-constexpr uint8_t kTaskOpen = 0xFA;     // '·' of "- [ ]"
+constexpr int kCodeIndent = 4;      // a code block's lines stand this far in from the text
+constexpr uint8_t kTaskDone = 0xFB;  // '√' of "- [x]"
+constexpr uint8_t kTaskOpen = 0xFA;  // '·' of "- [ ]"
 
 struct Container {
   enum Kind { kQuote, kList, kItem } kind = kQuote;
@@ -150,7 +150,8 @@ class MarkdownReader {
   bool Heading(unsigned level);
   void TakeTitle(const std::vector<StyledChar>& chars, size_t offset);
   std::string MenuTitle(const std::vector<StyledChar>& chars, size_t offset);
-  bool SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, size_t offset);
+  bool SectionHeading(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets,
+                      size_t offset);
   bool OpenBook();
   bool EmitHeading(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets, uint8_t style,
                    bool ruled);
@@ -747,7 +748,7 @@ bool MarkdownReader::Heading(unsigned level) {
     opening_title_ = MenuTitle(chars, offset);
   }
   if (level == section_level_ && !is_title && !in_note && StartsSection())
-    return SectionHeading(std::move(chars), offsets, offset);
+    return SectionHeading(chars, offsets, offset);
   // Headings above the section level, and those of it that start no section, look like those that
   // start sections; those below are underlined, as a book source writes its lesser headings.
   const bool above = level <= section_level_ && !in_note;
@@ -778,7 +779,7 @@ std::string MarkdownReader::MenuTitle(const std::vector<StyledChar>& chars, size
 }
 
 // A section heading ends the section before it, notes and all, and stands after an empty line.
-bool MarkdownReader::SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets,
+bool MarkdownReader::SectionHeading(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets,
                                     size_t offset) {
   const Diagnostic place = places_.At(offset, "");
   if (PlainBytes(chars).empty())
