@@ -10,6 +10,11 @@ namespace quire {
 namespace {
 
 constexpr int kTabColumns = 8;
+// A block is never laid out narrower than this, however deep it stands or wide the margin is.
+constexpr int kNarrowest = 10;
+constexpr int kNotesRuleLength = 10;
+constexpr uint8_t kDoubleRule = 0xCD;  // '═' under the headings of the section level and above
+constexpr uint8_t kSingleRule = 0xC4;  // '─' of a thematic break and above a section's notes
 
 // The PC's single frame: corners, tees, the cross and the lines.
 struct Frame {
@@ -161,6 +166,12 @@ std::string RowLine(const TableRow& row, const std::vector<CellLines>& cells, co
 
 }  // namespace
 
+int TextRoom(int margin, int indent) {
+  return std::max(std::max(kScreenWidth - margin, 1) - indent, kNarrowest);
+}
+
+int PannedRoom(int margin, int indent) { return std::max(kWidestShown - margin - indent, kNarrowest); }
+
 int ColumnsOf(std::span<const StyledChar> chars) {
   int columns = 0;
   for (const StyledChar& c : chars) columns += ColumnsOf(c);
@@ -248,6 +259,24 @@ std::vector<WrappedLine> WrapWords(std::span<const StyledChar> chars, int room, 
   return wrapped;
 }
 
+HeadingLayout HeadingLines(std::span<const StyledChar> chars, uint8_t style, bool ruled, int room,
+                           bool keep_marks_off_starts) {
+  std::vector<StyledChar> styled(chars.begin(), chars.end());
+  for (StyledChar& c : styled) c.style = static_cast<uint8_t>((c.style & ~(kBold | kUnderline)) | style);
+  HeadingLayout heading{WrapWords(styled, room, keep_marks_off_starts), {}};
+  if (ruled) {
+    const int length = std::min(ColumnsOf(styled), room);
+    heading.rule.assign(static_cast<size_t>(length), static_cast<char>(kDoubleRule));
+  }
+  return heading;
+}
+
+std::string ThematicBreak(int room) {
+  return std::string(static_cast<size_t>(room), static_cast<char>(kSingleRule));
+}
+
+std::string NotesRule() { return std::string(kNotesRuleLength, static_cast<char>(kSingleRule)); }
+
 std::vector<int> ColumnWidths(const Table& table, int fit, int widest) {
   size_t columns = 0;
   for (const TableRow& row : table.rows) columns = std::max(columns, row.cells.size());
@@ -282,6 +311,16 @@ std::vector<DrawnLine> DrawTable(const Table& table, const std::vector<int>& wid
   }
   lines.push_back({Rule(kBottom, widths), table.rows.back().source_line});
   return lines;
+}
+
+TableLayout LayOutTable(const Table& table, int margin, int indent) {
+  const int widest = PannedRoom(margin, indent);
+  TableLayout layout{DrawTable(table, ColumnWidths(table, TextRoom(margin, indent), widest))};
+  if (layout.lines.empty()) return layout;
+  // The top rule holds frame characters only, one byte a column.
+  layout.columns = static_cast<int>(layout.lines.front().bytes.size());
+  layout.too_wide = layout.columns > widest;
+  return layout;
 }
 
 }  // namespace quire

@@ -1,7 +1,8 @@
-// The layout of a Markdown document's text in the book, apart from its reading: words filled into
-// lines of a width, and tables drawn in the PC's frame characters, their columns fitted to the
-// width the screen leaves where their words allow it. Everything here works on styled characters
-// alone, so it can be tried on its own.
+// The layout of a Markdown document's text in the book, apart from its reading: the room a block
+// has beside the margin and its indentation, words filled into lines of that room, headings with
+// their rules, thematic breaks, and tables drawn in the PC's frame characters, their columns
+// fitted to the width the screen leaves where their words allow it. Everything here works on
+// styled characters and figures alone, so it can be tried on its own.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,18 @@
 #include "bind/book_assembler.h"
 
 namespace quire {
+
+inline constexpr int kScreenWidth = 80;
+// The columns of a line the reader can show: the screen and the 193 it pans.
+inline constexpr int kWidestShown = kScreenWidth + 193;
+
+// The columns a block's text has: the screen less the book's margin and the block's indentation,
+// and never fewer than 10, however deep the block stands or wide the margin is.
+int TextRoom(int margin, int indent);
+
+// The same for a line the reader pans across: the widest it shows less the margin and the
+// indentation, never fewer than 10.
+int PannedRoom(int margin, int indent);
 
 // A hard break inside inline text; never a character of it.
 inline constexpr uint8_t kHardBreak = 0x0D;
@@ -55,6 +68,22 @@ struct WrappedLine {
 // first starting with what the reader hides.
 std::vector<WrappedLine> WrapWords(std::span<const StyledChar> chars, int room, bool keep_marks_off_starts);
 
+// A heading laid out in `room` columns: its text in `style` (bold or underline) in place of any
+// bold or underline of its own, wrapped as WrapWords does, and, where `ruled`, a rule of '═' under
+// it as long as its text, at most `room`.
+struct HeadingLayout {
+  std::vector<WrappedLine> text;
+  std::string rule;  // empty where not ruled
+};
+HeadingLayout HeadingLines(std::span<const StyledChar> chars, uint8_t style, bool ruled, int room,
+                           bool keep_marks_off_starts);
+
+// A thematic break: a rule of '─' across the room.
+std::string ThematicBreak(int room);
+
+// The short rule of '─' above a section's notes.
+std::string NotesRule();
+
 enum class Align { kLeft, kCenter, kRight };
 
 struct TableCell {
@@ -88,5 +117,15 @@ struct DrawnLine {
 // wider than the column cut), aligned in it; a rule under the head rows, and between every two
 // rows where a row takes more than one line.
 std::vector<DrawnLine> DrawTable(const Table& table, const std::vector<int>& widths);
+
+// A table laid out for a block `indent` columns in beside a margin of `margin`: its columns fitted
+// to the text's room (TextRoom) where its words allow it, else as wide as its cells where the
+// reader can pan across them (PannedRoom), else fitted to what it can pan across; and drawn.
+struct TableLayout {
+  std::vector<DrawnLine> lines;
+  int columns = 0;        // the drawn table's width, frame included
+  bool too_wide = false;  // wider than the reader can pan across, its columns one character wide
+};
+TableLayout LayOutTable(const Table& table, int margin, int indent);
 
 }  // namespace quire

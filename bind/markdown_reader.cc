@@ -22,22 +22,14 @@
 namespace quire {
 namespace {
 
-constexpr int kScreenWidth = 80;
 // However deep quotes and lists nest, their indentation stops here: the lines of a deeply nested
 // paragraph would otherwise grow with the nesting, and the book with the square of it.
 constexpr int kMostIndent = 40;
-// A paragraph is never wrapped narrower than this, however deep it stands or wide the margin is.
-constexpr int kNarrowest = 10;
 constexpr size_t kDeepestNesting = 64;
-// The columns of a line the reader can show: the screen and the 193 it pans.
-constexpr int kWidestShown = kScreenWidth + 193;
 constexpr int kQuoteIndent = 4;
-constexpr int kCodeIndent = 4;       // a code block's lines stand this far in from the text
-constexpr int kNoteRuleLength = 10;  // the rule above a section's notes
-constexpr uint8_t kDoubleRule = 0xCD;   // '═' under the headings that start sections
-constexpr uint8_t kRule = 0xC4;         // '─' of a thematic break
-constexpr uint8_t kTaskDone = 0xFB;     // '√' of "- [x]"
-constexpr uint8_t kTaskOpen = 0xFA;     // '·' of "- [ ]"
+constexpr int kCodeIndent = 4;      // a code block's lines stand this far in from the text
+constexpr uint8_t kTaskDone = 0xFB;  // '√' of "- [x]"
+constexpr uint8_t kTaskOpen = 0xFA;  // '·' of "- [ ]"
 
 struct Container {
   enum Kind { kQuote, kList, kItem } kind = kQuote;
@@ -153,17 +145,18 @@ class MarkdownReader {
 
   // Blocks into book lines.
   bool FlushParagraph();
-  bool EmitWrapped(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets);
+  bool EmitWrapped(const std::vector<WrappedLine>& lines, const std::vector<size_t>& offsets);
   size_t EmptyHeadingOffset() const;
   bool Heading(unsigned level);
   void TakeTitle(const std::vector<StyledChar>& chars, size_t offset);
   std::string MenuTitle(const std::vector<StyledChar>& chars, size_t offset);
-  bool SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, size_t offset);
+  bool SectionHeading(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets,
+                      size_t offset);
   bool OpenBook();
-  bool HeadingLines(std::vector<StyledChar> chars, const std::vector<size_t>& offsets, uint8_t style,
-                    bool ruled);
+  bool EmitHeading(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets, uint8_t style,
+                   bool ruled);
   bool VerbatimBlock();
-  bool ThematicBreak();
+  bool EmitThematicBreak();
   void EndCell();
   bool TableBlock();
   bool StartLine(int source_line);
@@ -171,7 +164,7 @@ class MarkdownReader {
   bool EmitCode(std::string bytes, int source_line);
   std::string Prefix();
   int Indent() const;
-  int Width() const;
+  int Margin() const { return assembler_.book().settings.margin; }
 
   bool Fail(Diagnostic error);
   void Warn(size_t offset, std::string message);
@@ -384,7 +377,7 @@ int MarkdownReader::EnterBlock(MD_BLOCKTYPE type, void* detail) {
       verbatim_line_offsets_.clear();
       break;
     case MD_BLOCK_HR:
-      if (!ThematicBreak()) return 1;
+      if (!EmitThematicBreak()) return 1;
       break;
     case MD_BLOCK_TABLE:
       table_.emplace();
@@ -656,9 +649,6 @@ int MarkdownReader::Indent() const {
   return std::min(indent, kMostIndent);
 }
 
-// The screen less the margin.
-int MarkdownReader::Width() const { return std::max(kScreenWidth - assembler_.book().settings.margin, 1); }
-
 // What goes before the text of the next line: the indentation of the quotes and lists it stands
 // in, and the bullet or number of an item on its first line.
 std::string MarkdownReader::Prefix() {
@@ -715,14 +705,12 @@ bool MarkdownReader::FlushParagraph() {
   std::vector<StyledChar> chars;
   std::vector<size_t> offsets;
   TakeInline(chars, offsets);
-  return EmitWrapped(chars, offsets);
+  // Indented lines start with blanks, so only lines at the left edge can start with a mark.
+  return EmitWrapped(WrapWords(chars, TextRoom(Margin(), Indent()), Indent() == 0), offsets);
 }
 
-// Inline text filled into lines of the width left beside the indentation.
-bool MarkdownReader::EmitWrapped(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets) {
-  // Indented lines start with blanks, so only lines at the left edge can start with a mark.
-  const int room = std::max(Width() - Indent(), kNarrowest);
-  const std::vector<WrappedLine> lines = WrapWords(chars, room, Indent() == 0);
+// Lines of inline text whose characters stand at `offsets` in the source.
+bool MarkdownReader::EmitWrapped(const std::vector<WrappedLine>& lines, const std::vector<size_t>& offsets) {
   if (lines.empty()) return true;
   if (!StartLine(places_.LineOf(offsets[lines.front().first]))) return false;
   for (const WrappedLine& line : lines) {
@@ -760,11 +748,11 @@ bool MarkdownReader::Heading(unsigned level) {
     opening_title_ = MenuTitle(chars, offset);
   }
   if (level == section_level_ && !is_title && !in_note && StartsSection())
-    return SectionHeading(std::move(chars), offsets, offset);
+    return SectionHeading(chars, offsets, offset);
   // Headings above the section level, and those of it that start no section, look like those that
   // start sections; those below are underlined, as a book source writes its lesser headings.
   const bool above = level <= section_level_ && !in_note;
-  return HeadingLines(std::move(chars), offsets, above ? kBold : kUnderline, above);
+  return EmitHeading(chars, offsets, above ? kBold : kUnderline, above);
 }
 
 void MarkdownReader::TakeTitle(const std::vector<StyledChar>& chars, size_t offset) {
@@ -791,7 +779,7 @@ std::string MarkdownReader::MenuTitle(const std::vector<StyledChar>& chars, size
 }
 
 // A section heading ends the section before it, notes and all, and stands after an empty line.
-bool MarkdownReader::SectionHeading(std::vector<StyledChar> chars, const std::vector<size_t>& offsets,
+bool MarkdownReader::SectionHeading(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets,
                                     size_t offset) {
   const Diagnostic place = places_.At(offset, "");
   if (PlainBytes(chars).empty())
@@ -803,7 +791,7 @@ bool MarkdownReader::SectionHeading(std::vector<StyledChar> chars, const std::ve
   if (!assembler_.StartSection(std::move(title), place.line, place.column, error)) return Fail(error);
   blank_pending_ = false;
   lines_at_section_start_ = assembler_.LineCount();
-  return HeadingLines(std::move(chars), offsets, kBold, true);
+  return EmitHeading(chars, offsets, kBold, true);
 }
 
 // The text before the first section heading is a section of its own, the book's opening, named
@@ -820,18 +808,16 @@ bool MarkdownReader::OpenBook() {
   return true;
 }
 
-// A heading as lines of its own, set apart from what follows, with a rule of '═' under those of
-// the section level and above.
-bool MarkdownReader::HeadingLines(std::vector<StyledChar> chars, const std::vector<size_t>& offsets,
-                                  uint8_t style, bool ruled) {
+// A heading as lines of its own, set apart from what follows, its rule (if any) from the place of
+// its text.
+bool MarkdownReader::EmitHeading(const std::vector<StyledChar>& chars, const std::vector<size_t>& offsets,
+                                 uint8_t style, bool ruled) {
   if (chars.empty()) return true;
-  for (StyledChar& c : chars) c.style = static_cast<uint8_t>((c.style & ~(kBold | kUnderline)) | style);
-  if (!EmitWrapped(chars, offsets)) return false;
-  if (ruled) {
-    const int length = std::min(ColumnsOf(chars), std::max(Width() - Indent(), kNarrowest));
-    const std::string rule(static_cast<size_t>(length), static_cast<char>(kDoubleRule));
-    if (!Emit(Prefix() + rule, places_.LineOf(offsets.front()), false)) return false;
-  }
+  const int room = TextRoom(Margin(), Indent());
+  const HeadingLayout heading = HeadingLines(chars, style, ruled, room, Indent() == 0);
+  if (!EmitWrapped(heading.text, offsets)) return false;
+  if (!heading.rule.empty() && !Emit(Prefix() + heading.rule, places_.LineOf(offsets.front()), false))
+    return false;
   EndBlock();
   return true;
 }
@@ -862,14 +848,10 @@ bool MarkdownReader::VerbatimBlock() {
   return true;
 }
 
-bool MarkdownReader::ThematicBreak() {
+bool MarkdownReader::EmitThematicBreak() {
   const int source_line = places_.LineOf(last_offset_);
   if (!StartLine(source_line)) return false;
-  const int length = std::max(Width() - Indent(), kNarrowest);
-  if (!Emit(Prefix() + std::string(static_cast<size_t>(length), static_cast<char>(kRule)), source_line,
-            false)) {
-    return false;
-  }
+  if (!Emit(Prefix() + ThematicBreak(TextRoom(Margin(), Indent())), source_line, false)) return false;
   EndBlock();
   return true;
 }
@@ -887,8 +869,7 @@ void MarkdownReader::EndCell() {
   row.cells.push_back(std::move(cell));
 }
 
-// A table fitted to the screen less the margin and the indentation where its words allow it, else
-// as wide as its cells where the reader can pan across it, else fitted to what it can pan across.
+// A table laid out where it stands, its rows from the place of their first text (or the table's).
 bool MarkdownReader::TableBlock() {
   Table& table = *table_;
   if (table.rows.empty()) return true;
@@ -897,20 +878,17 @@ bool MarkdownReader::TableBlock() {
   for (TableRow& row : table.rows) {
     if (row.source_line == 0) row.source_line = first_line;
   }
-  const int fit = std::max(Width() - Indent(), kNarrowest);
-  const int widest = std::max(kWidestShown - assembler_.book().settings.margin - Indent(), kNarrowest);
-  const std::vector<DrawnLine> lines = DrawTable(table, ColumnWidths(table, fit, widest));
-  if (lines.empty()) return true;
-  const size_t drawn = lines.front().bytes.size();  // the top rule: frame characters only
-  if (drawn > static_cast<size_t>(widest)) {
+  const TableLayout layout = LayOutTable(table, Margin(), Indent());
+  if (layout.lines.empty()) return true;
+  if (layout.too_wide) {
     assembler_.Warn(first_line, 1,
-                    "the table is " + std::to_string(drawn) +
+                    "the table is " + std::to_string(layout.columns) +
                         " columns wide even with its columns one character wide: the "
                         "reader shows " +
                         std::to_string(kWidestShown) + " columns of a line, the margin included");
   }
   if (!StartLine(first_line)) return false;
-  for (const DrawnLine& line : lines) {
+  for (const DrawnLine& line : layout.lines) {
     if (!Emit(Prefix() + line.bytes, line.source_line, false)) return false;
   }
   EndBlock();
@@ -970,7 +948,7 @@ bool MarkdownReader::EndSection() {
 bool MarkdownReader::Notes() {
   const int first_line = places_.LineOf(footnotes_.definitions[pending_notes_.front()].offset);
   if (assembler_.LineCount() > 0 && !Emit("", first_line, false)) return false;
-  if (!Emit(std::string(kNoteRuleLength, static_cast<char>(kRule)), first_line, false)) return false;
+  if (!Emit(NotesRule(), first_line, false)) return false;
   // A note may refer to notes of its own, which join the list as it is shown.
   for (size_t i = 0; i < pending_notes_.size(); ++i) {
     const size_t index = pending_notes_[i];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/line_decoder.h"
@@ -10,29 +11,56 @@
 namespace quire {
 namespace {
 
-// Styled text written as a string: "*" switches bold, "`" the blanks of code (kNoBreak), "\r" is
-// a hard break; every other character is itself.
+// Styled text written as a string: "*" switches bold, "/" italic, "_" underline, "`" the blanks of
+// code (kNoBreak), "\r" is a hard break; every other character is itself.
 std::vector<StyledChar> Styled(std::string_view text) {
   std::vector<StyledChar> chars;
   uint8_t style = 0;
   for (const char c : text) {
     if (c == '*') style ^= kBold;
+    else if (c == '/') style ^= kItalic;
+    else if (c == '_') style ^= kUnderline;
     else if (c == '`') style ^= kNoBreak;
     else chars.push_back({c == '\r' ? kHardBreak : static_cast<uint8_t>(c), style});
   }
   return chars;
 }
 
-// Styled characters written back the same way, bold only.
+// Styled characters written back the same way, the emphasis only.
 std::string Shown(const std::vector<StyledChar>& chars) {
+  static constexpr std::pair<uint8_t, char> kMarks[] = {{kBold, '*'}, {kItalic, '/'}, {kUnderline, '_'}};
   std::string shown;
-  bool bold = false;
+  uint8_t on = 0;
+  const auto switch_to = [&](uint8_t style) {
+    for (const auto& [bit, mark] : kMarks) {
+      if ((style & bit) != (on & bit)) shown += mark;
+    }
+    on = style & (kBold | kItalic | kUnderline);
+  };
   for (const StyledChar& c : chars) {
-    if (((c.style & kBold) != 0) != bold) shown += '*', bold = !bold;
+    switch_to(c.style);
     shown += static_cast<char>(c.byte);
   }
-  if (bold) shown += '*';
+  switch_to(0);
   return shown;
+}
+
+struct RoomCase {
+  int margin;
+  int indent;
+  int text_room;
+  int panned_room;
+};
+
+TEST(RoomTest, TheScreenOrThePanLessTheMarginAndTheIndentationAndNeverBelowTen) {
+  const RoomCase cases[] = {
+      {0, 0, 80, 273},  {5, 4, 71, 264},  {0, 40, 40, 233}, {30, 40, 10, 203},
+      {75, 0, 10, 198}, {90, 0, 10, 183}, {0, 270, 10, 10},
+  };
+  for (const RoomCase& c : cases) {
+    EXPECT_EQ(TextRoom(c.margin, c.indent), c.text_room) << c.margin << " " << c.indent;
+    EXPECT_EQ(PannedRoom(c.margin, c.indent), c.panned_room) << c.margin << " " << c.indent;
+  }
 }
 
 struct WrapCase {
@@ -79,6 +107,44 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"MarkTakesTheWordBefore", "aa bb -C- cc", 5, true, {"aa", "bb -C-", "cc"}, {0, 3, 10}},
         WrapCase{"AMarkMayStartTheFirstLine", "[X:a]b c", 5, true, {"[X:a]b", "c"}, {0, 7}},
         WrapCase{"LowerCaseXIsNoMark", "aaaa [x11] b", 5, true, {"aaaa", "[x11]", "b"}, {0, 5, 11}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HeadingCase {
+  const char* name;
+  const char* text;
+  uint8_t style;
+  bool ruled;
+  int room;
+  std::vector<std::string> lines;
+  size_t rule;  // its length; 0 for none
+};
+
+void PrintTo(const HeadingCase& c, std::ostream* os) { *os << c.name; }
+
+class HeadingLinesTest : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(HeadingLinesTest, WrapsTheTextInItsStyleWithItsRuleUnder) {
+  const HeadingCase& c = GetParam();
+  const HeadingLayout heading = HeadingLines(Styled(c.text), c.style, c.ruled, c.room, true);
+  std::vector<std::string> lines;
+  for (const WrappedLine& line : heading.text) lines.push_back(Shown(line.chars));
+  EXPECT_EQ(lines, c.lines);
+  EXPECT_EQ(heading.rule, std::string(c.rule, '\xCD'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headings, HeadingLinesTest,
+    ::testing::Values(
+        HeadingCase{"RuleAsLongAsTheText", "ab cd", kBold, true, 20, {"*ab cd*"}, 5},
+        HeadingCase{"RuleNoLongerThanTheRoom", "aaaa bbbb cccc", kBold, true, 10, {"*aaaa bbbb*", "*cccc*"},
+                    10},
+        HeadingCase{"UnruledHasNoRule", "ab", kUnderline, false, 20, {"_ab_"}, 0},
+        // The heading's own bold gives way to the underline of a lesser heading; italics stay.
+        HeadingCase{"StyleInPlaceOfItsOwnBold", "*a* /b/", kUnderline, false, 20, {"_a /b/_"}, 0},
+        HeadingCase{"UnderlineGivesWayToBold", "_a_ b", kBold, true, 20, {"*a b*"}, 3},
+        HeadingCase{"TabOfCodeCountsEightInTheRule", "`a\tb`", kBold, true, 20, {"*a\tb*"}, 10},
+        HeadingCase{"MarksKeptOffLineStarts", "aaaa [X11] b", kBold, false, 5, {"*aaaa [X11]*", "*b*"},
+                    0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Table lines with the frame drawn in ASCII ("+" corners and tees, "-" and "|") and the emphasis
@@ -197,6 +263,51 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"FittedToThePan", {{"aaaa bbbb", "cccc dddd"}}, 14, 24, {9, 8}},
                       // Even the longest words do not fit: the widest is cut first.
                       WidthCase{"SqueezedBelowTheLongestWords", {{"aaaaaa", "bb"}}, 5, 10, {2, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TableLayoutCase {
+  const char* name;
+  std::vector<std::vector<const char*>> rows;
+  int margin;
+  int indent;
+  int columns;
+  bool too_wide;
+};
+
+void PrintTo(const TableLayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class LayOutTableTest : public ::testing::TestWithParam<TableLayoutCase> {};
+
+TEST_P(LayOutTableTest, FitsTheRoomWhereItStandsOrThePan) {
+  const TableLayoutCase& c = GetParam();
+  const TableLayout layout = LayOutTable(TableOf({c.name, c.rows, 0, {}, {}, {}}), c.margin, c.indent);
+  EXPECT_EQ(layout.columns, c.columns);
+  EXPECT_EQ(layout.too_wide, c.too_wide);
+  for (const DrawnLine& line : layout.lines) EXPECT_EQ(line.bytes.size(), static_cast<size_t>(c.columns));
+}
+
+const char* const kLongWords = "aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd";  // 43 columns, words of 10
+const std::string kWordOf100(100, 'w');
+
+// A row of `count` cells of one character: a frame of 3 columns a cell and 1, and the cell.
+std::vector<std::vector<const char*>> NarrowCells(size_t count) {
+  return {std::vector<const char*>(count, "a")};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, LayOutTableTest,
+    ::testing::Values(
+        TableLayoutCase{"NoRows", {}, 0, 0, 0, false},
+        TableLayoutCase{"AsWideAsItsCellsWhereTheyFit", {{kLongWords, "x"}}, 0, 0, 51, false},
+        // The margin and the indentation leave 40 columns: the cells are wrapped into them.
+        TableLayoutCase{"FittedToTheRoomBesideMarginAndIndent", {{kLongWords, "x"}}, 20, 20, 40, false},
+        // Nothing is left beside them: fitted to 10 columns all the same.
+        TableLayoutCase{"FittedToTenAtTheLeast", {{"aa bb", "c"}}, 60, 20, 10, false},
+        TableLayoutCase{"PannedWhereAWordIsWiderThanTheRoom", {{kWordOf100.c_str()}}, 10, 0, 104, false},
+        // 68 cells: 273 columns, as many as the reader shows at no margin.
+        TableLayoutCase{"FillsThePan", NarrowCells(68), 0, 0, 273, false},
+        TableLayoutCase{"AMarginTakesFromThePan", NarrowCells(68), 1, 0, 273, true},
+        TableLayoutCase{"AnIndentTakesFromThePan", NarrowCells(68), 0, 4, 273, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
