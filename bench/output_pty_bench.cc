@@ -21,10 +21,7 @@
 #include "book/line_decoder.h"
 #include "console/console.h"
 #include "console/tty_terminal.h"
-#include "output/file_sender.h"
-#include "output/printer.h"
-#include "output/printer_channel.h"
-#include "tests/support/temp_folder.h"
+#include "bench/output_runs.h"
 #include "viewer/desk.h"
 #include "viewer/renderer.h"
 #include "viewer/view_state.h"
@@ -111,35 +108,13 @@ struct PtyViewer {
 
 void BM_SendTheLargestBookToAFileOnAPty(benchmark::State& state) {
   PtyViewer setup;
-  FileSender sender(setup.desk, setup.book, setup.range);
-  const testing::TempFolder folder;
-  const testing::InFolder in_folder(folder.path());
-  const std::string name = "book.txt";
-  for (auto _ : state) {
-    state.PauseTiming();
-    unlink(name.c_str());
-    setup.pty.Type("w" + name + "\r");
-    state.ResumeTiming();
-    sender.SendToFile();
-  }
-  state.counters["lines"] = benchmark::Counter(kLargestBookLines * static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+  SendTheLargestBookToAFile(state, setup, [&](const std::string& keys) { setup.pty.Type(keys); });
 }
 BENCHMARK(BM_SendTheLargestBookToAFileOnAPty)->Unit(benchmark::kMillisecond);
 
-// 0: Epson, 1: HP.
 void BM_PrintTheLargestBookOnAPty(benchmark::State& state) {
   PtyViewer setup;
-  PrinterChannel channel("/dev/null", setup.console.children());
-  Printer printer(setup.desk, setup.book, setup.range, channel);
-  const std::string family = state.range(0) == 1 ? "h" : "e";
-  for (auto _ : state) {
-    setup.pty.Type(family + "w\rnn");
-    printer.PrintBook();
-  }
-  state.SetLabel(state.range(0) == 1 ? "HP" : "Epson");
-  state.counters["lines"] = benchmark::Counter(kLargestBookLines * static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+  PrintTheLargestBook(state, setup, [&](const std::string& keys) { setup.pty.Type(keys); });
 }
 BENCHMARK(BM_PrintTheLargestBookOnAPty)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
