@@ -378,8 +378,10 @@ KeyParse ParseDcs(std::string_view bytes) {
     if (i == bytes.size()) return Incomplete();
     if (!answer_start(i)) return WithAltPrefix(ParseSingle(bytes.substr(1)));
   }
-  const size_t end = bytes.find("\x1b\\", 5);
-  if (end == std::string_view::npos) return bytes.size() >= kMaxSequence ? Dropped(bytes.size()) : Incomplete();
+  // An answer is short: one that does not end within a sequence's longest is dropped at that
+  // length, however its bytes arrive.
+  const size_t end = bytes.substr(0, kMaxSequence).find("\x1b\\", 5);
+  if (end == std::string_view::npos) return bytes.size() >= kMaxSequence ? Dropped(kMaxSequence) : Incomplete();
   const std::optional<TerminalReport> report =
       bytes[2] == '1' ? CursorStyleAnswer(bytes.substr(5, end - 5)) : std::nullopt;
   return report ? Reported(end + 2, *report) : Dropped(end + 2);

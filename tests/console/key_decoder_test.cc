@@ -274,6 +274,9 @@ TEST(KeyDecoderTest, AnswersOfTheTerminalAreReportsNotKeys) {
       {"\x1bPa", {Ext(0x19), Ord('a')}, {}},
       {"\x1bP1", {Ext(0x19), Ord('1')}, {}},
       {"\x1bP1$", {Ext(0x19), Ord('1'), Ord('$')}, {}},
+      // An answer that does not end within 32 bytes is dropped at 32, and what follows is typed.
+      {"\x1bP1$r" + std::string(27, 'x') + "yz", {Ord('y'), Ord('z')}, {}},
+      {"\x1bP0$r" + std::string(26, 'x') + "\x1b\\z", {Ord('\\'), Ord('z')}, {}},
   };
   for (const auto& c : cases) {
     std::vector<std::vector<size_t>> splits = {{}, EveryByte(c.bytes)};
