@@ -189,6 +189,10 @@ keys i
 wait_for "Bound on"
 expect_eq "$(boxed 8)|$(boxed 9)|$(boxed 10)" "Handbook|hand.md|Bound on $BOUND_ON" "the information window"
 keys Escape
+# The page shows around the window while it is open: the window's own text going tells that the
+# Esc was taken (alone, not as Alt with the next key).
+info_window() { if screen | grep -qF "Bound on"; then echo open; else echo closed; fi; }
+eventually closed "the information window after Esc" info_window
 eventually "Topic 3" "the page after the information window" text_row 2
 
 # P and T are offered without --set output: each opens its first question.
