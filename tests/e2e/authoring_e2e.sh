@@ -6,17 +6,8 @@ source "$(dirname "$0")/lib.sh"
 BIND=$2
 UNBOUND=$3
 
-# line N without the blanks that fill it to the edge of the screen.
-text_row() { row "$1" | sed 's/ *$//'; }
-
 # The first colour code of row N: a highlighted row starts in another than the text's.
 first_colour() { screen_escapes | sed -n "$1p" | grep -o $'\e\\[[0-9;]*m' | head -1; }
-
-# run PROGRAM ARGS... — sets out, err and rc.
-run() {
-  out=$("$@" </dev/null 2>"$E2E_DIR/err") && rc=0 || rc=$?
-  err=$(cat "$E2E_DIR/err")
-}
 
 # --- A Markdown document with every construct the binder knows.
 cat > "$E2E_DIR/notes.md" <<'MARKDOWN'

@@ -6,12 +6,6 @@ QUIRE=$1
 BIND=$2
 UNBOUND=$3
 
-# run PROGRAM ARGS... — sets out, err and rc.
-run() {
-  out=$("$@" </dev/null 2>"$E2E_DIR/err") && rc=0 || rc=$?
-  err=$(cat "$E2E_DIR/err")
-}
-
 # --- The images both readers carry pass the binder's checks: the unbound reader's built-in one
 # and the guide's.
 for reader in "$UNBOUND" "$QUIRE"; do

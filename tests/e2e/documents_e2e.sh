@@ -47,12 +47,6 @@ for line in "$TYPOGRAPHIC" "$SCRIPTS"; do
 done
 grep -qF "~/.pyenv" "$E2E_DIR/chars.txt" || fail "groff changed the tildes: $(cat "$E2E_DIR/chars.txt")"
 
-# run PROGRAM ARGS... — sets out, err and rc.
-run() {
-  out=$("$@" </dev/null 2>"$E2E_DIR/err") && rc=0 || rc=$?
-  err=$(cat "$E2E_DIR/err")
-}
-
 # first_place FILE CHARACTER — where the character first stands in the file: line:column, the
 # column counted in characters.
 first_place() {

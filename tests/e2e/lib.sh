@@ -89,6 +89,16 @@ wait_exit() {
   echo none
 }
 
+# run PROGRAM ARGS... — runs it with no input; sets out (its standard output), err (its standard
+# error) and rc (its exit code).
+run() {
+  out=$("$@" </dev/null 2>"$E2E_DIR/err") && rc=0 || rc=$?
+  err=$(cat "$E2E_DIR/err")
+}
+
+# text_row N — line N without the blanks that fill it to the edge of the screen.
+text_row() { row "$1" | sed 's/ *$//'; }
+
 # last_mode FILE N — how the bytes in FILE (a pane's output, from tmux pipe-pane) last set DEC
 # private mode N: h, l, r (restored as the terminal saved it), or nothing.
 last_mode() {

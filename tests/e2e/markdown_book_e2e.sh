@@ -30,8 +30,6 @@ look() {
   printf '%s' "${cell:1}"
 }
 
-text_row() { row "$1" | sed 's/ *$//'; }
-
 # boxed ROW — the text of a row of the information window, inside its frame and without blanks.
 boxed() { cols "$1" 10 70 | sed 's/^ *//; s/ *$//'; }
 
