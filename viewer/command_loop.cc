@@ -200,13 +200,7 @@ bool CommandLoop::QuitPrompt() {
 }
 
 void CommandLoop::InformationWindow() {
-  {
-    OpenInformationWindow();
-    const Desk::Overlay window = desk_.Open([this] { OpenInformationWindow(); });
-    desk_.NextKey();
-  }
-  console_.screen().ClosePopup();
-  renderer_.UseTextAttr();
+  ShowWindowUntilKey([this] { OpenInformationWindow(); });
 }
 
 void CommandLoop::OpenInformationWindow() {
@@ -220,14 +214,18 @@ void CommandLoop::OpenInformationWindow() {
   for (int i = 1; i <= image.InfoLineCount(); ++i) screen.PutCentred(10, 70, 7 + i, fore, back, image.InfoLine(i));
 }
 
-// As the information window: over the page until any key, which does nothing else.
 void CommandLoop::HelpWindow() {
   const BookImage& image = book_.image();
   const std::vector<HelpKey> keys = HelpKeys({.output_options = image.OutputOptions(),
                                               .program_lines = handlers_.BookHasProgramLines(),
                                               .section_menu = image.MenuCount() >= 2,
                                               .colour = console_.screen().IsColour()});
-  const auto open = [this, &keys] { OpenHelpWindow(console_.screen(), Rows(), keys); };
+  ShowWindowUntilKey([this, &keys] { OpenHelpWindow(console_.screen(), Rows(), keys); });
+}
+
+// The window stays over the page, drawn again by `open` after a change of size, until any key,
+// which does nothing else.
+void CommandLoop::ShowWindowUntilKey(const std::function<void()>& open) {
   {
     open();
     const Desk::Overlay window = desk_.Open(open);
