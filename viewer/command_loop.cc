@@ -121,10 +121,10 @@ bool CommandLoop::ExecutePlain(uint8_t code) {
       if (menu_count >= 2) return menu_.Open() != MenuExit::Quit;
       break;
     case 'T':
-      if (book_.image().OutputOptions() == 2 || book_.image().OutputOptions() == 3) handlers_.SendToFile();
+      if (OffersSendToFile(book_.image().OutputOptions())) handlers_.SendToFile();
       break;
     case 'P':
-      if (book_.image().OutputOptions() == 1 || book_.image().OutputOptions() == 3) handlers_.PrintBook();
+      if (OffersPrint(book_.image().OutputOptions())) handlers_.PrintBook();
       break;
     case 'X':
       handlers_.SelectProgram();
