@@ -190,9 +190,10 @@ void CommandLoop::NextScheme() {
 
 bool CommandLoop::QuitPrompt() {
   // Extended keys are not told apart here: their second code counts as a character.
-  const KeyAnswer answer = desk_.bottom_row().AskKey({.text = "  Quit? (Y/N) Y  ", .attr = 0x07, .cursor_back = 3}, [](const KeyAnswer& a) {
-                                 return a.code == key::kEnter || a.code == 'Y' || a.code == key::kEsc || a.code == 'N';
-                               });
+  const Question question = {.text = "  Quit? (Y/N) Y  ", .attr = 0x07, .cursor_back = 3};
+  const KeyAnswer answer = desk_.bottom_row().AskKey(question, [](const KeyAnswer& a) {
+    return a.code == key::kEnter || a.code == 'Y' || a.code == key::kEsc || a.code == 'N';
+  });
   if (answer.code == key::kEnter || answer.code == 'Y') return false;
   console_.screen().CursorHidden();
   renderer_.DrawStatusBars();
