@@ -71,30 +71,11 @@ void BM_FindNothingInTheLargestBook(benchmark::State& state) {
 }
 BENCHMARK(BM_FindNothingInTheLargestBook)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
-// A reader over the largest book, its first page just drawn, that has not searched yet. The image
-// is made once: making it takes far longer than the find.
-struct FreshReader {
-  static const BookImage& Image() {
-    static const BookImage image = LargestBook();
-    return image;
-  }
-  BookImage image = Image();
-  Book book{image};
-  LineDecoder decoder{book};
-  ScriptTerminal terminal;
-  Console console{terminal};
-  Desk desk{console, book, decoder};
-  ViewState& view = desk.view();
-  Renderer& renderer = desk.renderer();
-  LineRange range;
+// A reader over the largest book, its first page just drawn, that has not searched yet.
+struct FreshReader : LargestBookViewer {
   Finder finder{desk, book, range};
 
-  explicit FreshReader(std::string keys) : terminal(std::move(keys)) {
-    view.LineCount = book.LineCount();
-    renderer.SelectScheme(0);
-    renderer.DrawStatusBars();
-    renderer.DrawPage();
-  }
+  explicit FreshReader(std::string keys) : LargestBookViewer(std::move(keys)) {}
 };
 
 // The first find after start, key to message: the prompt's keys, the range question and a scan

@@ -1,5 +1,6 @@
 // The viewer's layers over the largest book on a script terminal, its first page drawn: what the
-// benchmarks of the commands above the viewer start from.
+// benchmarks of the commands above the viewer start from. The image is made once and copied into
+// each: making it takes far longer than anything measured.
 #pragma once
 
 #include <string>
@@ -16,7 +17,11 @@
 namespace quire {
 
 struct LargestBookViewer {
-  BookImage image = LargestBook();
+  static const BookImage& Image() {
+    static const BookImage image = LargestBook();
+    return image;
+  }
+  BookImage image = Image();
   Book book{image};
   LineDecoder decoder{book};
   ScriptTerminal terminal;

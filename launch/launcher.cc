@@ -123,8 +123,9 @@ void Launcher::RunMarker(std::string_view text) {
   terminal.WriteLine("Executing " + command->display_name);
   // A command text too long for the marker is not run: its program is reported not found, as an
   // empty name is.
-  const int result = command->too_long ? run_result::kNotFound
-                                       : runner_.RunProgram(command->name, command->parameters, command->no_swap);
+  const int result = command->too_long
+                         ? run_result::kNotFound
+                         : runner_.RunProgram(command->name, command->parameters, command->no_swap);
   if (result != run_result::kRan) {
     terminal.TakeFromProgram();
     SetUpScreen();

@@ -63,10 +63,11 @@ void Finder::Repeat() {
 bool Finder::AskRange() {
   std::string question(kRangeQuestion);
   question += global_search_ ? "G " : "L ";
-  const KeyAnswer answer = desk_.bottom_row().AskKey({.text = question, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
-                                 return !a.extended && (a.code == key::kEnter || a.code == key::kEsc ||
-                                                        a.code == 'G' || a.code == 'L');
-                               });
+  const KeyAnswer answer =
+      desk_.bottom_row().AskKey({.text = question, .attr = view_.PromptAttr}, [](const KeyAnswer& a) {
+        return !a.extended &&
+               (a.code == key::kEnter || a.code == key::kEsc || a.code == 'G' || a.code == 'L');
+      });
   if (answer.code == 'G' || answer.code == 'L') global_search_ = answer.code == 'G';
   console_.screen().CursorHidden();
   renderer_.UseTextAttr();

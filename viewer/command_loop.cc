@@ -121,10 +121,10 @@ bool CommandLoop::ExecutePlain(uint8_t code) {
       if (menu_count >= 2) return menu_.Open() != MenuExit::Quit;
       break;
     case 'T':
-      if (book_.image().OutputOptions() == 2 || book_.image().OutputOptions() == 3) handlers_.SendToFile();
+      if (OffersSendToFile(book_.image().OutputOptions())) handlers_.SendToFile();
       break;
     case 'P':
-      if (book_.image().OutputOptions() == 1 || book_.image().OutputOptions() == 3) handlers_.PrintBook();
+      if (OffersPrint(book_.image().OutputOptions())) handlers_.PrintBook();
       break;
     case 'X':
       handlers_.SelectProgram();
@@ -190,9 +190,10 @@ void CommandLoop::NextScheme() {
 
 bool CommandLoop::QuitPrompt() {
   // Extended keys are not told apart here: their second code counts as a character.
-  const KeyAnswer answer = desk_.bottom_row().AskKey({.text = "  Quit? (Y/N) Y  ", .attr = 0x07, .cursor_back = 3}, [](const KeyAnswer& a) {
-                                 return a.code == key::kEnter || a.code == 'Y' || a.code == key::kEsc || a.code == 'N';
-                               });
+  const Question question = {.text = "  Quit? (Y/N) Y  ", .attr = 0x07, .cursor_back = 3};
+  const KeyAnswer answer = desk_.bottom_row().AskKey(question, [](const KeyAnswer& a) {
+    return a.code == key::kEnter || a.code == 'Y' || a.code == key::kEsc || a.code == 'N';
+  });
   if (answer.code == key::kEnter || answer.code == 'Y') return false;
   console_.screen().CursorHidden();
   renderer_.DrawStatusBars();
@@ -200,13 +201,7 @@ bool CommandLoop::QuitPrompt() {
 }
 
 void CommandLoop::InformationWindow() {
-  {
-    OpenInformationWindow();
-    const Desk::Overlay window = desk_.Open([this] { OpenInformationWindow(); });
-    desk_.NextKey();
-  }
-  console_.screen().ClosePopup();
-  renderer_.UseTextAttr();
+  ShowWindowUntilKey([this] { OpenInformationWindow(); });
 }
 
 void CommandLoop::OpenInformationWindow() {
@@ -220,14 +215,18 @@ void CommandLoop::OpenInformationWindow() {
   for (int i = 1; i <= image.InfoLineCount(); ++i) screen.PutCentred(10, 70, 7 + i, fore, back, image.InfoLine(i));
 }
 
-// As the information window: over the page until any key, which does nothing else.
 void CommandLoop::HelpWindow() {
   const BookImage& image = book_.image();
   const std::vector<HelpKey> keys = HelpKeys({.output_options = image.OutputOptions(),
                                               .program_lines = handlers_.BookHasProgramLines(),
                                               .section_menu = image.MenuCount() >= 2,
                                               .colour = console_.screen().IsColour()});
-  const auto open = [this, &keys] { OpenHelpWindow(console_.screen(), Rows(), keys); };
+  ShowWindowUntilKey([this, &keys] { OpenHelpWindow(console_.screen(), Rows(), keys); });
+}
+
+// The window stays over the page, drawn again by `open` after a change of size, until any key,
+// which does nothing else.
+void CommandLoop::ShowWindowUntilKey(const std::function<void()>& open) {
   {
     open();
     const Desk::Overlay window = desk_.Open(open);

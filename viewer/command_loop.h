@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "book/book.h"
 #include "console/console.h"
@@ -63,6 +64,7 @@ class CommandLoop {
   void InformationWindow();
   void OpenInformationWindow();
   void HelpWindow();
+  void ShowWindowUntilKey(const std::function<void()>& open);
   void NextScheme();
   void LineUp();
   void LineDown();

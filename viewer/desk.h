@@ -23,7 +23,10 @@ namespace quire {
 class Desk {
  public:
   Desk(Console& console, Book& book, LineDecoder& decoder)
-      : console_(console), decoder_(decoder), renderer_(console.screen(), book, decoder, view_), bottom_row_(*this) {}
+      : console_(console),
+        decoder_(decoder),
+        renderer_(console.screen(), book, decoder, view_),
+        bottom_row_(*this) {}
   Desk(const Desk&) = delete;
   Desk& operator=(const Desk&) = delete;
 

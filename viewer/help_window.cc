@@ -10,9 +10,6 @@ constexpr int kActionColumn = 30;
 constexpr std::string_view kTitle = " Keys ";
 constexpr std::string_view kClosing = " Any key closes ";
 
-bool Prints(uint8_t options) { return options == 1 || options == 3; }
-bool SendsToFile(uint8_t options) { return options == 2 || options == 3; }
-
 }  // namespace
 
 std::vector<HelpKey> HelpKeys(const HelpOffer& offer) {
@@ -31,8 +28,8 @@ std::vector<HelpKey> HelpKeys(const HelpOffer& offer) {
   }
   keys.push_back({"F", "Find text"});
   keys.push_back({"R", "Repeat the last find"});
-  if (Prints(offer.output_options)) keys.push_back({"P", "Print"});
-  if (SendsToFile(offer.output_options)) keys.push_back({"T", "Write to a text file"});
+  if (OffersPrint(offer.output_options)) keys.push_back({"P", "Print"});
+  if (OffersSendToFile(offer.output_options)) keys.push_back({"T", "Write to a text file"});
   if (offer.program_lines) keys.push_back({"X", "Run a program the page names"});
   if (offer.colour) keys.push_back({"Alt-C", "Next colour scheme"});
   keys.push_back({"F1 or ?", "This help"});

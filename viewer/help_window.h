@@ -11,6 +11,11 @@
 
 namespace quire {
 
+// What a book's output options (1: P, 2: T, 3: both) offer: the command loop obeys P and T by
+// these, and the window lists them by the same.
+inline bool OffersPrint(uint8_t output_options) { return output_options == 1 || output_options == 3; }
+inline bool OffersSendToFile(uint8_t output_options) { return output_options == 2 || output_options == 3; }
+
 // What the book and the screen allow, as the command loop decides each key.
 struct HelpOffer {
   uint8_t output_options = 0;  // 1: P, 2: T, 3: both

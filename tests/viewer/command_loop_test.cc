@@ -289,6 +289,21 @@ TEST(CommandLoopTest, CommandsOfOtherLayersFollowTheirConditions) {
   EXPECT_EQ(both.handlers_.finds, (std::vector<bool>{false, true, false}));
 }
 
+// P and T by the book's output options: 0 neither, 1 P, 2 T, 3 both.
+TEST(CommandLoopTest, PrintAndSendFollowEachOutputOption) {
+  struct Case {
+    uint8_t options;
+    int prints, sends;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{2, 0, 1}, Case{3, 1, 1}}) {
+    Viewer v(25, 100, 16, c.options);
+    v.Key('P', false);
+    v.Key('T', false);
+    EXPECT_EQ(v.handlers_.prints, c.prints) << int{c.options};
+    EXPECT_EQ(v.handlers_.sends, c.sends) << int{c.options};
+  }
+}
+
 TEST(CommandLoopTest, ExtendedCodesAreNotLetters) {
   Viewer v(25, 100);
   EXPECT_TRUE(v.Key('Q', true));  // 51h extended is PgDn, not Q
