@@ -270,8 +270,7 @@ std::optional<Diagnostic> CheckText(std::string_view text, SourceMap& places) {
 }
 
 std::vector<std::u32string> SourceLines(std::string_view text) {
-  constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  text = WithoutByteOrderMark(text);
   std::vector<std::u32string> lines;
   while (!text.empty()) {
     std::u32string chars;

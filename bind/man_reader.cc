@@ -277,7 +277,7 @@ bool HoldsAnSgrEscape(std::string_view text) {
 // The first line of the text with more than blanks in it, as a page line; nothing when there is
 // none or when it is not UTF-8.
 std::optional<PageLine> FirstLineWithText(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  text = WithoutByteOrderMark(text);
   while (!text.empty()) {
     std::u32string chars;
     size_t bad = 0;

@@ -14,8 +14,6 @@ namespace quire {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 class SourceParser {
  public:
   SourceParser() : header_(result_.book.settings, false) {}
@@ -40,7 +38,7 @@ class SourceParser {
 };
 
 ParseResult SourceParser::Parse(std::string_view text) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  text = WithoutByteOrderMark(text);
   while (!text.empty()) {
     ++line_;
     if (!ParseLine(TakeLine(text))) return result_;
