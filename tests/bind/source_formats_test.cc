@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         Header{"InfoOfTheFrontBlock", "notes.md", "---\ninfo: Mine\n---\ntext\n", {}, {"Mine"}, 3},
         Header{"OutputOfTheFrontBlock", "notes.md", "---\noutput: none\n---\ntext\n", {},
                {"notes", "notes.md", "Bound on 2026-01-02"}, 0},
+        Header{"OutputOfTheFrontBlockAfterAByteOrderMark", "notes.md",
+               "\xEF\xBB\xBF---\noutput: none\n---\ntext\n", {}, {"notes", "notes.md", "Bound on 2026-01-02"}, 0},
         Header{"InfoOfTheCommandLine", "ls.txt", kManPage, {"--set", "info=Given"}, {"Given"}, 3},
         Header{"OutputOfTheCommandLine", "ls.txt", kManPage, {"--set", "output=print"},
                {"LS(1)", "ls.txt", "Bound on 2026-01-02"}, 1},
