@@ -10,6 +10,7 @@
 #include "book/program_marker.h"
 #include "text/cp437.h"
 #include "text/transliteration.h"
+#include "text/strings.h"
 #include "text/utf8.h"
 
 namespace quire {
@@ -269,17 +270,12 @@ std::optional<Diagnostic> CheckText(std::string_view text, SourceMap& places) {
 }
 
 std::vector<std::u32string> SourceLines(std::string_view text) {
-  constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  text = WithoutByteOrderMark(text);
   std::vector<std::u32string> lines;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (raw.ends_with('\r')) raw.remove_suffix(1);
     std::u32string chars;
     size_t bad = 0;
-    DecodeUtf8(raw, chars, bad);  // checked whole already
+    DecodeUtf8(TakeLine(text), chars, bad);  // checked whole already
     lines.push_back(std::move(chars));
   }
   return lines;

@@ -4,6 +4,7 @@
 
 #include "bind/header_directives.h"
 #include "book/book_image.h"
+#include "text/strings.h"
 #include "text/utf8.h"
 
 namespace quire {
@@ -47,11 +48,8 @@ std::u32string JoinedFlowList(std::u32string_view list) {
 // a file whose first line is a rule is not read as one long front block.
 bool HasClosingLine(std::string_view rest) {
   while (!rest.empty()) {
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view line = TakeLine(rest);
     if (line == "---" || line == "...") return true;
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
   return false;
 }
@@ -112,12 +110,10 @@ bool FrontBlockReader::NextLine(std::u32string& chars) {
     return false;
   }
   line_start_ = next_;
-  const size_t end = text_.find('\n', next_);
-  std::string_view raw =
-      text_.substr(next_, end == std::string_view::npos ? std::string_view::npos : end - next_);
-  next_ = end == std::string_view::npos ? text_.size() : end + 1;
+  std::string_view rest = text_.substr(next_);
+  const std::string_view raw = TakeLine(rest);
+  next_ = text_.size() - rest.size();
   ++line_;
-  if (raw.ends_with('\r')) raw.remove_suffix(1);
   size_t bad = 0;
   DecodeUtf8(raw, chars, bad);  // the text has been checked whole already
   return true;

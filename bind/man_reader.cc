@@ -7,6 +7,7 @@
 
 #include "bind/header_directives.h"
 #include "book/book_image.h"
+#include "text/strings.h"
 #include "text/utf8.h"
 
 namespace quire {
@@ -276,15 +277,11 @@ bool HoldsAnSgrEscape(std::string_view text) {
 // The first line of the text with more than blanks in it, as a page line; nothing when there is
 // none or when it is not UTF-8.
 std::optional<PageLine> FirstLineWithText(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  text = WithoutByteOrderMark(text);
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (raw.ends_with('\r')) raw.remove_suffix(1);
     std::u32string chars;
     size_t bad = 0;
-    if (!DecodeUtf8(raw, chars, bad)) return std::nullopt;
+    if (!DecodeUtf8(TakeLine(text), chars, bad)) return std::nullopt;
     PageLine line{ManLine(chars).Read(), {}, 0};
     for (const ManChar& c : line.chars) line.plain += c.c;
     if (!IsBlank(line)) return line;

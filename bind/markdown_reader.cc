@@ -993,9 +993,7 @@ void MarkdownReader::Warn(size_t offset, std::string message) {
 }  // namespace
 
 ParseResult ReadMarkdown(std::string_view text, const ReadingOptions& options) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  return MarkdownReader(text, options).Read();
+  return MarkdownReader(WithoutByteOrderMark(text), options).Read();
 }
 
 }  // namespace quire

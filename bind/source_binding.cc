@@ -4,6 +4,7 @@
 
 #include "bind/front_block.h"
 #include "bind/several_sources.h"
+#include "text/utf8.h"
 
 namespace quire {
 namespace {
@@ -21,7 +22,7 @@ bool FrontBlockGivesOutput(std::string_view text) {
   BookSettings probe;
   probe.output_options = kNotGiven;
   WarningList ignored;
-  ReadFrontBlock(text, probe, ignored);
+  ReadFrontBlock(WithoutByteOrderMark(text), probe, ignored);
   return probe.output_options != kNotGiven;
 }
 

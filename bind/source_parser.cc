@@ -7,13 +7,12 @@
 #include "bind/line_checks.h"
 #include "bind/text_line.h"
 #include "book/book_image.h"
+#include "text/strings.h"
 #include "text/utf8.h"
 
 namespace quire {
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class SourceParser {
  public:
@@ -39,14 +38,10 @@ class SourceParser {
 };
 
 ParseResult SourceParser::Parse(std::string_view text) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  text = WithoutByteOrderMark(text);
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     ++line_;
-    if (!ParseLine(raw)) return result_;
+    if (!ParseLine(TakeLine(text))) return result_;
   }
   result_.ok = Finish();
   return result_;

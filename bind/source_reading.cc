@@ -132,7 +132,7 @@ namespace {
 
 // The first line, after a byte order mark, is a header directive: "@" and a letter.
 bool OpensWithADirective(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  text = WithoutByteOrderMark(text);
   return text.size() >= 2 && text[0] == '@' && std::isalpha(static_cast<unsigned char>(text[1]));
 }
 

@@ -60,6 +60,14 @@ int PosOf(std::string_view pattern, std::string_view text) {
   }
 }
 
+std::string_view TakeLine(std::string_view& text) {
+  const size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
 std::string HexByte(uint8_t b) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   return {kHex[b >> 4], kHex[b & 0x0F]};

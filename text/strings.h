@@ -17,6 +17,11 @@ inline uint8_t UpperKey(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<u
 // and a printer command are split, with no shell.
 std::vector<std::string> SplitAtBlanks(std::string_view text);
 
+// Takes the first line off `text` and returns it: the bytes up to the next line feed (all of
+// them where there is none), without the line feed and without a carriage return before it. A
+// text ending in a line feed has no empty line after it.
+std::string_view TakeLine(std::string_view& text);
+
 // Two upper-case hexadecimal digits.
 std::string HexByte(uint8_t b);
 

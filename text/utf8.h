@@ -53,6 +53,12 @@ constexpr Utf8Char DecodeUtf8Char(std::string_view bytes) {
 // and then `bad_index` is the number of code points decoded before it.
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, size_t& bad_index);
 
+// `text` without the UTF-8 byte order mark that may open it.
+constexpr std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
 // One code point as UTF-8.
 std::string EncodeUtf8(char32_t c);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/case_name.h"
 
@@ -71,6 +73,27 @@ TEST(SplitAtBlanksTest, RunsOfBlanksSplitAndTabsStay) {
   EXPECT_EQ(SplitAtBlanks("  lpr   -P\tx  "), (std::vector<std::string>{"lpr", "-P\tx"}));
   EXPECT_TRUE(SplitAtBlanks("   ").empty());
   EXPECT_TRUE(SplitAtBlanks("").empty());
+}
+
+std::vector<std::string> AllLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) lines.emplace_back(TakeLine(text));
+  return lines;
+}
+
+TEST(TakeLineTest, LineEndsAreTakenOffAndALastLineNeedsNone) {
+  EXPECT_EQ(AllLines("a\nb\r\n\nc"), (std::vector<std::string>{"a", "b", "", "c"}));
+  EXPECT_EQ(AllLines("a\n"), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(AllLines("\r\n\n"), (std::vector<std::string>{"", ""}));
+  EXPECT_TRUE(AllLines("").empty());
+}
+
+// Only the carriage return just before the line feed is a line end's.
+TEST(TakeLineTest, OtherCarriageReturnsStay) {
+  EXPECT_EQ(AllLines("a\rb\r\r\nc\r"), (std::vector<std::string>{"a\rb\r", "c"}));
+  std::string_view text = "\rx\ny";
+  EXPECT_EQ(TakeLine(text), "\rx");
+  EXPECT_EQ(text, "y");
 }
 
 }  // namespace

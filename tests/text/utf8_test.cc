@@ -57,5 +57,14 @@ TEST(HexByteTest, TwoUpperCaseDigits) {
   EXPECT_EQ(HexByte(0xFF), "FF");
 }
 
+// Only a mark at the very start is taken off, once.
+TEST(WithoutByteOrderMarkTest, TakesOffTheOpeningMarkAlone) {
+  EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB\xBFtext"), "text");
+  EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB\xBF\xEF\xBB\xBFtext"), "\xEF\xBB\xBFtext");
+  EXPECT_EQ(WithoutByteOrderMark("te\xEF\xBB\xBFxt"), "te\xEF\xBB\xBFxt");
+  EXPECT_EQ(WithoutByteOrderMark("\xEF\xBBtext"), "\xEF\xBBtext");
+  EXPECT_EQ(WithoutByteOrderMark(""), "");
+}
+
 }  // namespace
 }  // namespace quire
