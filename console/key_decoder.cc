@@ -355,7 +355,6 @@ KeyParse ParseDoubleEsc(std::string_view bytes) {
   return Found(1, Plain(Key::kEsc));
 }
 
-// bytes starts with Esc.
 // --- DCS: the answer to DECRQSS ------------------------------------------------------------
 
 // The text of a status string answer for the cursor's style: "Ps SP q".
@@ -387,6 +386,7 @@ KeyParse ParseDcs(std::string_view bytes) {
   return report ? Reported(end + 2, *report) : Dropped(end + 2);
 }
 
+// bytes starts with Esc.
 KeyParse ParseEscape(std::string_view bytes) {
   if (bytes.size() == 1) return Incomplete();
   if (bytes[1] == '[') return ParseCsi(bytes);
