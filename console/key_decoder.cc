@@ -30,6 +30,8 @@ namespace {
 constexpr char kEscByte = '\x1b';
 // Longer than any key's sequence; a longer one is skipped without being held.
 constexpr size_t kMaxSequence = 32;
+// The length of "Esc P d $ r", the start that tells a DECRQSS answer from Alt-P.
+constexpr size_t kDcsAnswerStart = 5;
 
 KeyParse Parsed(KeyParse::Status status, size_t length) {
   KeyParse parse;
@@ -355,7 +357,6 @@ KeyParse ParseDoubleEsc(std::string_view bytes) {
   return Found(1, Plain(Key::kEsc));
 }
 
-// bytes starts with Esc.
 // --- DCS: the answer to DECRQSS ------------------------------------------------------------
 
 // The text of a status string answer for the cursor's style: "Ps SP q".
@@ -374,19 +375,20 @@ KeyParse ParseDcs(std::string_view bytes) {
     if (i == 2) return bytes[i] == '0' || bytes[i] == '1';
     return bytes[i] == kAfterDigit[i - 3];
   };
-  for (size_t i = 2; i < 5; ++i) {
+  for (size_t i = 2; i < kDcsAnswerStart; ++i) {
     if (i == bytes.size()) return Incomplete();
     if (!answer_start(i)) return WithAltPrefix(ParseSingle(bytes.substr(1)));
   }
   // An answer is short: one that does not end within a sequence's longest is dropped at that
   // length, however its bytes arrive.
-  const size_t end = bytes.substr(0, kMaxSequence).find("\x1b\\", 5);
+  const size_t end = bytes.substr(0, kMaxSequence).find("\x1b\\", kDcsAnswerStart);
   if (end == std::string_view::npos) return bytes.size() >= kMaxSequence ? Dropped(kMaxSequence) : Incomplete();
-  const std::optional<TerminalReport> report =
-      bytes[2] == '1' ? CursorStyleAnswer(bytes.substr(5, end - 5)) : std::nullopt;
+  const std::string_view text = bytes.substr(kDcsAnswerStart, end - kDcsAnswerStart);
+  const std::optional<TerminalReport> report = bytes[2] == '1' ? CursorStyleAnswer(text) : std::nullopt;
   return report ? Reported(end + 2, *report) : Dropped(end + 2);
 }
 
+// bytes starts with Esc.
 KeyParse ParseEscape(std::string_view bytes) {
   if (bytes.size() == 1) return Incomplete();
   if (bytes[1] == '[') return ParseCsi(bytes);
@@ -624,7 +626,7 @@ std::vector<BiosKey> KeyDecoder::Flush() {
     for (size_t i = 0; i < held_.size(); ++i) Emit(Plain(Key::kEsc), keys);
   }
   const std::string held = std::exchange(held_, {});
-  if (held.starts_with("\x1bP") && held.size() <= 4) {
+  if (held.starts_with("\x1bP") && held.size() < kDcsAnswerStart) {
     Emit(WithAltPrefix(ParseSingle("P")).event, keys);
     const std::string_view after = std::string_view(held).substr(2);
     for (const BiosKey key : Feed(reinterpret_cast<const uint8_t*>(after.data()), after.size())) keys.push_back(key);

@@ -1,7 +1,5 @@
 #include "console/terminal_caps.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -10,10 +8,6 @@
 
 #include "console/builtin_terminfo.h"
 #include "console/terminfo_entry.h"
-
-// term.h defines a macro for every capability name; it comes last so that none of them can
-// rewrite the headers above.
-#include <term.h>
 
 namespace quire {
 namespace {
@@ -190,18 +184,8 @@ int ForcedColours(const char* value) {
 }
 
 // The machine's entry for `term`, else the one the reader carries, else nullopt.
-// With an error out-parameter setupterm reports a missing entry instead of printing a message
-// and ending the program. The entry is loaded, read and dropped again; a terminal someone else
-// set up stays current.
 std::optional<TerminfoEntry> FindEntry(const char* term) {
-  int error = 0;
-  TERMINAL* const previous = cur_term;
-  std::optional<TerminfoEntry> entry;
-  if (setupterm(term, STDOUT_FILENO, &error) == 0) {
-    entry = LoadedTerminfoEntry();
-    del_curterm(cur_term);
-  }
-  set_curterm(previous);
+  std::optional<TerminfoEntry> entry = MachineTerminfoEntry(term);
   if (!entry) entry = ReadCompiledTerminfo(BuiltinTerminfo(term));
   return entry;
 }

@@ -1,5 +1,7 @@
 #include "console/terminfo_entry.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -174,6 +176,25 @@ bool ReadExtended(Cursor& in, bool wide, TerminfoEntry& entry) {
   return NameValues(values, table, names, entry);
 }
 
+// Reads everything from the entry that setupterm loaded (cur_term).
+TerminfoEntry LoadedEntry() {
+  TerminfoEntry entry;
+  for (const char* const* name = boolnames; *name != nullptr; ++name) {
+    if (tigetflag(const_cast<char*>(*name)) > 0) entry.flags.insert(*name);
+  }
+  for (const char* const* name = numnames; *name != nullptr; ++name) {
+    const int value = tigetnum(const_cast<char*>(*name));
+    if (value >= 0) entry.numbers[*name] = value;
+  }
+  auto take_string = [&](const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    if (value != nullptr && value != reinterpret_cast<const char*>(-1)) entry.strings[name] = value;
+  };
+  for (const char* const* name = strnames; *name != nullptr; ++name) take_string(*name);
+  for (const char* name : kExtendedNames) take_string(name);
+  return entry;
+}
+
 }  // namespace
 
 int TerminfoEntry::Number(std::string_view name) const {
@@ -212,21 +233,17 @@ std::optional<TerminfoEntry> ReadCompiledTerminfo(std::span<const uint8_t> bytes
   return entry;
 }
 
-TerminfoEntry LoadedTerminfoEntry() {
-  TerminfoEntry entry;
-  for (const char* const* name = boolnames; *name != nullptr; ++name) {
-    if (tigetflag(const_cast<char*>(*name)) > 0) entry.flags.insert(*name);
+std::optional<TerminfoEntry> MachineTerminfoEntry(const char* term) {
+  // With an error out-parameter setupterm reports a missing entry instead of printing a message
+  // and ending the program.
+  int error = 0;
+  TERMINAL* const previous = cur_term;
+  std::optional<TerminfoEntry> entry;
+  if (setupterm(term, STDOUT_FILENO, &error) == 0) {
+    entry = LoadedEntry();
+    del_curterm(cur_term);
   }
-  for (const char* const* name = numnames; *name != nullptr; ++name) {
-    const int value = tigetnum(const_cast<char*>(*name));
-    if (value >= 0) entry.numbers[*name] = value;
-  }
-  auto take_string = [&](const char* name) {
-    const char* value = tigetstr(const_cast<char*>(name));
-    if (value != nullptr && value != reinterpret_cast<const char*>(-1)) entry.strings[name] = value;
-  };
-  for (const char* const* name = strnames; *name != nullptr; ++name) take_string(*name);
-  for (const char* name : kExtendedNames) take_string(name);
+  set_curterm(previous);
   return entry;
 }
 

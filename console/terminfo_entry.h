@@ -1,4 +1,4 @@
-// One terminal's terminfo entry as names and values, wherever it came from: the entry tinfo loaded
+// One terminal's terminfo entry as names and values, wherever it came from: the entry tinfo reads
 // from the machine's database, or a compiled entry (term(5)) read from bytes, such as the ones the
 // reader carries for a system that has no database.
 #pragma once
@@ -29,8 +29,9 @@ struct TerminfoEntry {
 // capabilities; nullopt when the bytes are not one.
 std::optional<TerminfoEntry> ReadCompiledTerminfo(std::span<const uint8_t> bytes);
 
-// The entry that tinfo's setupterm loaded last (cur_term): every standard capability and the
-// extended ones the console asks for.
-TerminfoEntry LoadedTerminfoEntry();
+// The machine's entry for `term` as tinfo reads it from its database: every standard capability
+// and the extended ones the console asks for; nullopt when the database has none. The entry is
+// loaded, read and dropped again; a terminal someone else set up stays current.
+std::optional<TerminfoEntry> MachineTerminfoEntry(const char* term);
 
 }  // namespace quire

@@ -1,7 +1,6 @@
 #include "console/terminfo_entry.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <map>
@@ -19,19 +18,6 @@ namespace {
 
 constexpr const char* kBuiltinTerminals[] = {"xterm-256color", "xterm", "screen", "tmux-256color", "linux",
                                              "vt100"};
-
-// The machine's entry as tinfo reads it; the built-in entries were taken from this same database.
-std::optional<TerminfoEntry> MachineEntry(const char* term) {
-  int error = 0;
-  TERMINAL* const previous = cur_term;
-  std::optional<TerminfoEntry> entry;
-  if (setupterm(term, STDOUT_FILENO, &error) == 0) {
-    entry = LoadedTerminfoEntry();
-    del_curterm(cur_term);
-  }
-  set_curterm(previous);
-  return entry;
-}
 
 // Only what tinfo hands out: the standard capabilities and the extended ones the console reads.
 TerminfoEntry AsTinfoSeesIt(TerminfoEntry entry) {
@@ -51,7 +37,8 @@ class BuiltinTerminfoTest : public testing::TestWithParam<const char*> {};
 // reader carries, and the screen is worked the same way from either.
 TEST_P(BuiltinTerminfoTest, ReadsAsTinfoReadsIt) {
   const char* term = GetParam();
-  const std::optional<TerminfoEntry> loaded = MachineEntry(term);
+  // The built-in entries were taken from this same database.
+  const std::optional<TerminfoEntry> loaded = MachineTerminfoEntry(term);
   if (!loaded) GTEST_SKIP() << "this machine's terminfo has no " << term;
   const std::optional<TerminfoEntry> builtin = ReadCompiledTerminfo(BuiltinTerminfo(term));
   ASSERT_TRUE(builtin.has_value());

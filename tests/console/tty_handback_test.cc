@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "console/keyboard.h"
@@ -63,14 +62,10 @@ class PlayedTerminal {
     fed_ = end;
     child_.Type(term_.TakeAnswers());
   }
+  // Reads on until the reader has written `text` since what was played; false after 10 seconds.
   bool WaitFor(std::string_view text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (child_.output().find(text, fed_) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      usleep(5000);
-      child_.Drain();
-    }
-    return true;
+    return child_.WaitForOutput(fed_,
+                                [&](std::string_view out) { return out.find(text) != std::string_view::npos; });
   }
   // Reads on until the terminal has been given back since what was played (the end's bytes close
   // with the cursor shown), then plays it.
